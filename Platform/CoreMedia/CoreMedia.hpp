@@ -1,0 +1,4 @@
+#pragma once
+
+#include <CoreMedia/CMSampleBuffer.hpp>
+#include <CoreMedia/CVPixelBuffer.hpp>

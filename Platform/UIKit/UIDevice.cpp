@@ -1,0 +1,6 @@
+#include <UIKit/UIDevice.hpp>
+
+UIDevice& UIDevice::currentDevice() {
+    static UIDevice device;
+    return device;
+}
