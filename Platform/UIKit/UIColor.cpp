@@ -1,0 +1,21 @@
+#include <UIKit/UIColor.hpp>
+
+const std::shared_ptr<UIColor>& UIColor::blackColor() {
+    static const auto color = colorWithWhite(0.0f);
+    return color;
+}
+
+const std::shared_ptr<UIColor>& UIColor::whiteColor() {
+    static const auto color = colorWithWhite(1.0f);
+    return color;
+}
+
+const std::shared_ptr<UIColor>& UIColor::clearColor() {
+    static const auto color = colorWithWhite(0.0f, 0.0f);
+    return color;
+}
+
+const std::shared_ptr<UIColor>& UIColor::grayColor() {
+    static const auto color = colorWithWhite(0.5f);
+    return color;
+}
