@@ -3,6 +3,9 @@
 #include <CoreGraphics/CGGeometry.hpp>
 #include <Foundation/NSObject.hpp>
 #include <QuartzCore/CALayer.hpp>
+#include <UIKit/UIViewAnimationTypes.hpp>
+
+#include <functional>
 
 #include <memory>
 
@@ -19,6 +22,21 @@ public:
     CGRect frame() const { return layer_->frame(); }
     void setFrame(const CGRect& frame) { layer_->setFrame(frame); }
     CGRect bounds() const { return layer_->bounds(); }
+
+    // View animations. The animation block runs at once, so model values are final when
+    // the call returns; the completion runs on the main loop after delay + duration with
+    // finished = true, or false when the animation was interrupted.
+    // (Defined with the animation system in UIKit/Animation.)
+    static void animate(double duration, double delay, UIViewAnimationOptions options,
+                        std::function<void()> animations, std::function<void(bool)> completion = {});
+    static void animate(double duration, std::function<void()> animations,
+                        std::function<void(bool)> completion = {});
+    static void animateKeyframes(double duration, double delay, UIViewKeyframeAnimationOptions options,
+                                 std::function<void()> animations, std::function<void(bool)> completion = {});
+    static void addKeyframe(double relativeStartTime, double relativeDuration, std::function<void()> animations);
+    static void transition(const std::shared_ptr<UIView>& view, double duration, UIViewAnimationOptions options,
+                           std::function<void()> animations, std::function<void(bool)> completion = {});
+    static void performWithoutAnimation(const std::function<void()>& actions);
 
 protected:
     UIView() : layer_(CALayer::make()) {}
