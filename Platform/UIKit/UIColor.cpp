@@ -19,3 +19,8 @@ const std::shared_ptr<UIColor>& UIColor::grayColor() {
     static const auto color = colorWithWhite(0.5f);
     return color;
 }
+
+const std::shared_ptr<UIColor>& UIColor::systemBlueColor() {
+    static const auto color = colorWithRGBA(0.0f, 122.0f / 255.0f, 1.0f);
+    return color;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <CoreGraphics/CGGeometry.hpp>
+
+#include <cairo.h>
+
+// What a view's `draw(_:)` produced, kept until the next redraw: a Cairo recording of
+// the drawing in device pixels, so that replaying it costs no redraw and stays sharp.
+// Internal to the toolkit.
+class UIViewDrawing {
+public:
+    UIViewDrawing() = default;
+    ~UIViewDrawing() {
+        if (recording) {
+            cairo_surface_destroy(recording);
+        }
+    }
+    UIViewDrawing(const UIViewDrawing&) = delete;
+    UIViewDrawing& operator=(const UIViewDrawing&) = delete;
+
+    // None when the view does not draw (its class does not override `draw(_:)`).
+    cairo_surface_t* recording = nullptr;
+    bool drawsNothing = false;
+    // The bounds and scale it was recorded for.
+    CGRect bounds{};
+    CGFloat scale = 1;
+};

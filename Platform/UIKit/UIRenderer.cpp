@@ -1,0 +1,431 @@
+#include <UIKit/UIRenderer.hpp>
+
+#include <UIKit/Rendering/UIViewDrawing.hpp>
+#include <UIKit/UIAnimationCenter.hpp>
+#include <UIKit/UIGraphics.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+void roundedRect(cairo_t* cr, const CGRect& r, CGFloat radius, unsigned corners) {
+    radius = std::min(radius, std::min(r.size.width, r.size.height) / 2);
+    if (radius <= 0 || corners == 0) {
+        cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
+        return;
+    }
+    double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
+    cairo_new_sub_path(cr);
+    if (corners & kCALayerMinXMinYCorner) {
+        cairo_arc(cr, x0 + radius, y0 + radius, radius, M_PI, 1.5 * M_PI);
+    } else {
+        cairo_move_to(cr, x0, y0);
+    }
+    if (corners & kCALayerMaxXMinYCorner) {
+        cairo_arc(cr, x1 - radius, y0 + radius, radius, -0.5 * M_PI, 0);
+    } else {
+        cairo_line_to(cr, x1, y0);
+    }
+    if (corners & kCALayerMaxXMaxYCorner) {
+        cairo_arc(cr, x1 - radius, y1 - radius, radius, 0, 0.5 * M_PI);
+    } else {
+        cairo_line_to(cr, x1, y1);
+    }
+    if (corners & kCALayerMinXMaxYCorner) {
+        cairo_arc(cr, x0 + radius, y1 - radius, radius, 0.5 * M_PI, M_PI);
+    } else {
+        cairo_line_to(cr, x0, y1);
+    }
+    cairo_close_path(cr);
+}
+
+// Three box blurs in each direction approximate a Gaussian of `sigma` pixels.
+void blurAlpha(cairo_surface_t* surface, double sigma) {
+    if (sigma < 0.5) {
+        return;
+    }
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    double ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
+    int radius = std::max(1, int(std::lround((ideal - 1) / 2)));
+    std::vector<int> line(std::size_t(std::max(w, h)));
+    auto pass = [&](unsigned char* start, int count, int step) {
+        for (int i = 0; i < count; ++i) {
+            line[std::size_t(i)] = start[i * step];
+        }
+        int window = 2 * radius + 1;
+        int sum = 0;
+        for (int i = -radius; i <= radius; ++i) {
+            sum += (i >= 0 && i < count) ? line[std::size_t(i)] : 0;
+        }
+        for (int i = 0; i < count; ++i) {
+            start[i * step] = static_cast<unsigned char>((sum + window / 2) / window);
+            int out = i - radius, in = i + radius + 1;
+            sum -= (out >= 0) ? line[std::size_t(out)] : 0;
+            sum += (in < count) ? line[std::size_t(in)] : 0;
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int y = 0; y < h; ++y) {
+            pass(data + y * stride, w, 1);
+        }
+        for (int x = 0; x < w; ++x) {
+            pass(data + x, h, stride);
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+}
+
+struct Geometry {
+    CGPoint position;
+    CGRect bounds;
+    CGAffineTransform transform;
+};
+
+} // namespace
+
+// Composites layers; a friend of UIView for its drawn content.
+class UICompositor {
+public:
+    void drawLayer(cairo_t* cr, CALayer& layer);
+
+private:
+    void drawBody(cairo_t* cr, CALayer& layer, UIView* view, const CGRect& bounds);
+    void drawWithShadow(cairo_t* cr, CALayer& layer, UIView* view, const CGRect& bounds, double opacity);
+    void drawContents(cairo_t* cr, CALayer& layer, const CGRect& bounds);
+    void drawRecording(cairo_t* cr, const UIViewDrawing& drawing, const CGRect& bounds);
+};
+
+namespace {
+std::optional<UIAnimatableValue> presentation(const UIView* view, UIAnimatableProperty property) {
+    return UIAnimationCenter::shared().presentationValue(view, property);
+}
+
+} // namespace
+
+void UICompositor::drawLayer(cairo_t* cr, CALayer& layer) {
+    if (layer.isHidden()) {
+        return;
+    }
+    UIView* view = dynamic_cast<UIView*>(layer.delegate());
+    double opacity = layer.opacity();
+    Geometry g{layer.position(), layer.bounds(), layer.affineTransform()};
+    if (view) {
+        if (auto v = presentation(view, UIAnimatableProperty::alpha)) {
+            if (auto* alpha = std::get_if<double>(&*v)) {
+                opacity = *alpha;
+            }
+        }
+        if (auto v = presentation(view, UIAnimatableProperty::frame)) {
+            if (auto* frame = std::get_if<CGRect>(&*v)) {
+                CGRect f = frame->standardized();
+                g.position = {f.origin.x + layer.anchorPoint().x * f.size.width,
+                              f.origin.y + layer.anchorPoint().y * f.size.height};
+                g.bounds.size = f.size;
+            }
+        }
+        if (auto v = presentation(view, UIAnimatableProperty::transform)) {
+            if (auto* t = std::get_if<CGAffineTransform>(&*v)) {
+                g.transform = *t;
+            }
+        }
+    }
+    opacity = std::clamp(opacity, 0.0, 1.0);
+    if (opacity <= 0) {
+        return;
+    }
+    cairo_save(cr);
+    cairo_translate(cr, g.position.x, g.position.y);
+    if (!g.transform.isIdentity()) {
+        cairo_matrix_t m;
+        cairo_matrix_init(&m, g.transform.a, g.transform.b, g.transform.c, g.transform.d, g.transform.tx,
+                          g.transform.ty);
+        cairo_transform(cr, &m);
+    }
+    CGSize size = g.bounds.standardized().size;
+    cairo_translate(cr, -layer.anchorPoint().x * size.width - g.bounds.origin.x,
+                    -layer.anchorPoint().y * size.height - g.bounds.origin.y);
+    CGRect bounds{g.bounds.origin, size};
+
+    auto shadow = layer.shadowColor();
+    if (shadow && shadow->alpha > 0 && layer.shadowOpacity() > 0) {
+        drawWithShadow(cr, layer, view, bounds, opacity);
+    } else if (opacity < 1) {
+        cairo_push_group(cr);
+        drawBody(cr, layer, view, bounds);
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, opacity);
+    } else {
+        drawBody(cr, layer, view, bounds);
+    }
+    cairo_restore(cr);
+}
+
+void UICompositor::drawBody(cairo_t* cr, CALayer& layer, UIView* view, const CGRect& bounds) {
+    std::optional<CGColor> background = layer.backgroundColor();
+    if (view) {
+        if (auto v = presentation(view, UIAnimatableProperty::backgroundColor)) {
+            if (auto* color = std::get_if<std::shared_ptr<UIColor>>(&*v)) {
+                background = *color ? std::optional<CGColor>((*color)->CGColor()) : std::nullopt;
+            }
+        }
+    }
+    CGFloat radius = layer.cornerRadius();
+    unsigned corners = layer.maskedCorners();
+    if (background && background->alpha > 0 && !bounds.isEmpty()) {
+        cairo_set_source_rgba(cr, background->red, background->green, background->blue, background->alpha);
+        cairo_new_path(cr);
+        roundedRect(cr, bounds, radius, corners);
+        cairo_fill(cr);
+    }
+
+    bool masks = layer.masksToBounds();
+    cairo_save(cr);
+    if (masks) {
+        cairo_new_path(cr);
+        roundedRect(cr, bounds, radius, corners);
+        cairo_clip(cr);
+    }
+    if (layer.contents()) {
+        drawContents(cr, layer, bounds);
+    }
+    if (view && view->drawing_ && view->drawing_->recording) {
+        drawRecording(cr, *view->drawing_, bounds);
+    }
+    {
+        cairo_save(cr);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height);
+        cairo_clip(cr);
+        CGContext context(cr);
+        layer.drawInContext(context);
+        cairo_restore(cr);
+    }
+    for (const auto& sublayer : layer.sublayerList()) {
+        drawLayer(cr, *sublayer);
+    }
+    cairo_restore(cr);
+
+    auto border = layer.borderColor();
+    CGFloat width = std::min(layer.borderWidth(), std::min(bounds.size.width, bounds.size.height) / 2);
+    if (width > 0 && border && border->alpha > 0) {
+        // The border lies inside the bounds and follows the corners.
+        cairo_save(cr);
+        cairo_new_path(cr);
+        roundedRect(cr, bounds, radius, corners);
+        roundedRect(cr, bounds.insetBy(width, width), std::max(0.0, radius - width), corners);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_set_source_rgba(cr, border->red, border->green, border->blue, border->alpha);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+}
+
+void UICompositor::drawContents(cairo_t* cr, CALayer& layer, const CGRect& bounds) {
+    const CGImage& image = *layer.contents();
+    double iw = double(image.width()), ih = double(image.height());
+    CGRect r = bounds;
+    switch (layer.contentsGravity()) {
+    case CALayerContentsGravity::resize:
+        break;
+    case CALayerContentsGravity::resizeAspect:
+    case CALayerContentsGravity::resizeAspectFill: {
+        double sx = bounds.size.width / iw, sy = bounds.size.height / ih;
+        double s = layer.contentsGravity() == CALayerContentsGravity::resizeAspect ? std::min(sx, sy)
+                                                                                   : std::max(sx, sy);
+        r = {bounds.midX() - iw * s / 2, bounds.midY() - ih * s / 2, iw * s, ih * s};
+        break;
+    }
+    case CALayerContentsGravity::center:
+        r = {bounds.midX() - iw / 2, bounds.midY() - ih / 2, iw, ih};
+        break;
+    }
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height);
+    cairo_clip(cr);
+    CGContext context(cr);
+    context.drawImageUpright(r, image);
+    cairo_restore(cr);
+}
+
+void UICompositor::drawRecording(cairo_t* cr, const UIViewDrawing& drawing, const CGRect& bounds) {
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height);
+    cairo_clip(cr);
+    // The recording is in device pixels of the bounds it was drawn for; a changed size
+    // stretches it until the next redraw (scale-to-fill).
+    cairo_translate(cr, bounds.origin.x, bounds.origin.y);
+    double sx = drawing.bounds.size.width > 0 ? bounds.size.width / drawing.bounds.size.width : 1;
+    double sy = drawing.bounds.size.height > 0 ? bounds.size.height / drawing.bounds.size.height : 1;
+    cairo_scale(cr, sx / drawing.scale, sy / drawing.scale);
+    cairo_set_source_surface(cr, drawing.recording, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+}
+
+void UICompositor::drawWithShadow(cairo_t* cr, CALayer& layer, UIView* view, const CGRect& bounds,
+                                  double opacity) {
+    CGSize offset = layer.shadowOffset();
+    double sigmaPoints = std::max(0.0, layer.shadowRadius());
+    double margin = 3 * sigmaPoints + std::max(std::fabs(offset.width), std::fabs(offset.height)) + 1;
+    // The area of the layer and its shadow, in device pixels, cut to the clip.
+    CGRect area = bounds.insetBy(-margin, -margin);
+    double xs[4] = {area.minX(), area.maxX(), area.minX(), area.maxX()};
+    double ys[4] = {area.minY(), area.minY(), area.maxY(), area.maxY()};
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (int i = 0; i < 4; ++i) {
+        double x = xs[i], y = ys[i];
+        cairo_user_to_device(cr, &x, &y);
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    double cx0, cy0, cx1, cy1;
+    cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+    double cxs[4] = {cx0, cx1, cx0, cx1}, cys[4] = {cy0, cy0, cy1, cy1};
+    double dx0 = 1e300, dy0 = 1e300, dx1 = -1e300, dy1 = -1e300;
+    for (int i = 0; i < 4; ++i) {
+        double x = cxs[i], y = cys[i];
+        cairo_user_to_device(cr, &x, &y);
+        dx0 = std::min(dx0, x), dy0 = std::min(dy0, y), dx1 = std::max(dx1, x), dy1 = std::max(dy1, y);
+    }
+    int bx = int(std::floor(std::max(x0, dx0))), by = int(std::floor(std::max(y0, dy0)));
+    int bw = int(std::ceil(std::min(x1, dx1))) - bx, bh = int(std::ceil(std::min(y1, dy1))) - by;
+    if (bw <= 0 || bh <= 0) {
+        return;
+    }
+
+    cairo_surface_t* content = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bw, bh);
+    cairo_t* c2 = cairo_create(content);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    m.x0 -= bx;
+    m.y0 -= by;
+    cairo_set_matrix(c2, &m);
+    drawBody(c2, layer, view, bounds);
+    cairo_destroy(c2);
+
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, bw, bh);
+    cairo_t* c3 = cairo_create(mask);
+    cairo_set_source_surface(c3, content, 0, 0);
+    cairo_paint(c3);
+    cairo_destroy(c3);
+    double scale = std::sqrt(std::fabs(m.xx * m.yy - m.xy * m.yx));
+    blurAlpha(mask, sigmaPoints * scale);
+
+    double ox = offset.width, oy = offset.height;
+    cairo_user_to_device_distance(cr, &ox, &oy);
+    CGColor color = *layer.shadowColor();
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_rgba(cr, color.red, color.green, color.blue,
+                          color.alpha * double(std::clamp(layer.shadowOpacity(), 0.0f, 1.0f)) * opacity);
+    cairo_mask_surface(cr, mask, bx + ox, by + oy);
+    cairo_set_source_surface(cr, content, bx, by);
+    cairo_paint_with_alpha(cr, opacity);
+    cairo_restore(cr);
+    cairo_surface_destroy(mask);
+    cairo_surface_destroy(content);
+}
+
+void UIRenderer::display(UIView& root, CGFloat scale) {
+    if (root.isHidden()) {
+        return;
+    }
+    CALayer& layer = *root.layer();
+    if (layer.needsDisplay()) {
+        CGRect bounds = root.bounds().standardized();
+        bool knownBlank = root.drawing_ && root.drawing_->drawsNothing;
+        // A view without size is drawn once it has one.
+        if (!knownBlank && !bounds.isEmpty()) {
+            layer.clearNeedsDisplay();
+            auto drawing = std::make_unique<UIViewDrawing>();
+            drawing->bounds = bounds;
+            drawing->scale = scale;
+            cairo_rectangle_t extents{0, 0, bounds.size.width * scale, bounds.size.height * scale};
+            drawing->recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+            cairo_t* cr = cairo_create(drawing->recording);
+            cairo_scale(cr, scale, scale);
+            cairo_translate(cr, -bounds.origin.x, -bounds.origin.y);
+            {
+                CGContext context(cr);
+                UIGraphicsPushContext(context);
+                root.baseDrawRan_ = false;
+                root.draw(bounds);
+                UIGraphicsPopContext();
+            }
+            cairo_destroy(cr);
+            if (root.baseDrawRan_) {
+                cairo_surface_destroy(drawing->recording);
+                drawing->recording = nullptr;
+                drawing->drawsNothing = true;
+            }
+            root.drawing_ = std::move(drawing);
+        } else if (knownBlank) {
+            layer.clearNeedsDisplay();
+        }
+    }
+    for (const auto& sub : root.subviews()) {
+        display(*sub, scale);
+    }
+}
+
+void UIRenderer::renderInto(UIWindow& window, CGImage& target) {
+    window.layoutIfNeeded();
+    display(window, window.scale());
+    cairo_t* cr = cairo_create(target.surface());
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_scale(cr, window.scale(), window.scale());
+    // The window itself fills the screen, wherever its frame says it is.
+    CGRect frame = window.frame();
+    cairo_translate(cr, -frame.origin.x, -frame.origin.y);
+    UICompositor().drawLayer(cr, *window.layer());
+    cairo_destroy(cr);
+    cairo_surface_mark_dirty(target.surface());
+}
+
+std::shared_ptr<CGImage> UIRenderer::render(UIWindow& window) {
+    CGSize size = window.bounds().standardized().size;
+    auto image = CGImage::make(std::size_t(std::ceil(size.width * window.scale())),
+                               std::size_t(std::ceil(size.height * window.scale())));
+    if (!image) {
+        return nullptr;
+    }
+    renderInto(window, *image);
+    return image;
+}
+
+std::shared_ptr<CGImage> UIRenderer::renderView(UIView& view, CGFloat scale) {
+    view.layoutIfNeeded();
+    display(view, scale);
+    CGRect frame = view.frame();
+    auto image = CGImage::make(std::size_t(std::ceil(frame.size.width * scale)),
+                               std::size_t(std::ceil(frame.size.height * scale)));
+    if (!image) {
+        return nullptr;
+    }
+    cairo_t* cr = cairo_create(image->surface());
+    cairo_scale(cr, scale, scale);
+    cairo_translate(cr, -frame.origin.x, -frame.origin.y);
+    UICompositor().drawLayer(cr, *view.layer());
+    cairo_destroy(cr);
+    cairo_surface_mark_dirty(image->surface());
+    return image;
+}
+
+bool UIRenderer::snapshot(UIWindow& window, const std::string& path, std::string* error) {
+    auto image = render(window);
+    if (!image) {
+        if (error) {
+            *error = "The window has no size to render.";
+        }
+        return false;
+    }
+    return image->writePNG(path, error);
+}
