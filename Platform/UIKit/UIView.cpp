@@ -533,7 +533,7 @@ CGSize UIView::intrinsicContentSizeForWidth(CGFloat) const {
 }
 
 void UIView::invalidateIntrinsicContentSize() {
-    layoutSystem().setDirty();
+    layoutSystem().intrinsicSizeChanged(*this);
     if (auto parent = superview()) {
         parent->setNeedsLayout();
     }

@@ -47,6 +47,14 @@ void UILayoutSystem::frameChanged(const UIView& view) {
     }
 }
 
+void UILayoutSystem::intrinsicSizeChanged(const UIView& view) {
+    if (viewIndex_.count(&view)) {
+        dirty_ = true;
+    } else {
+        setStructureDirty();
+    }
+}
+
 std::optional<CGRect> UILayoutSystem::layoutFrame(const UIView& view) const {
     auto it = viewIndex_.find(&view);
     if (it == viewIndex_.end() || views_[it->second].frameTied) {
@@ -74,11 +82,16 @@ void UILayoutSystem::rebuild() {
     ++rebuilds_;
 
     std::vector<std::shared_ptr<NSLayoutConstraint>> all;
+    std::vector<UIView*> sized;
     std::vector<UIView*> stack{&root_};
     while (!stack.empty()) {
         UIView* v = stack.back();
         stack.pop_back();
         all.insert(all.end(), v->constraints_.begin(), v->constraints_.end());
+        CGSize intrinsic = v->intrinsicContentSize();
+        if (!v->translatesAutoresizingMask_ && (intrinsic.width >= 0 || intrinsic.height >= 0)) {
+            sized.push_back(v);
+        }
         for (auto it = v->subviews_.rbegin(); it != v->subviews_.rend(); ++it) {
             stack.push_back(it->get());
         }
@@ -88,6 +101,11 @@ void UILayoutSystem::rebuild() {
     registerView(root_);
     for (const auto& c : all) {
         addConstraint(c);
+    }
+    // Constraint-placed views with content take their intrinsic size even when no
+    // constraint names them.
+    for (UIView* v : sized) {
+        registerView(*v);
     }
 }
 

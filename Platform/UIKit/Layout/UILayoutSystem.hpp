@@ -43,6 +43,8 @@ public:
     void setDirty() { dirty_ = true; }
     // A frame-placed view moved or changed size.
     void frameChanged(const UIView& view);
+    // A view's intrinsic size changed; a view that had none may now take part.
+    void intrinsicSizeChanged(const UIView& view);
     bool needsUpdate() const { return dirty_; }
 
     // Solves when something changed and marks for layout the superviews of the views
