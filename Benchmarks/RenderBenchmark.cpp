@@ -80,6 +80,14 @@ std::shared_ptr<UIWindow> makeScreen() {
     body->layer()->setCornerRadius(15);
     auto ok = add(body, {130, 139, 60, 20}, UIColor::colorWithRGBA(0.9f, 0.4f, 0.1f));
     ok->layer()->setCornerRadius(4);
+    for (int i = 0; i < 4; ++i) {
+        add(body, {10, 12.0 + i * 28, 288.0 - i * 40, 20}, UIColor::colorWithWhite(1, 0.85f));
+    }
+    add(bubble, {150, 166, 20, 15}, UIColor::colorWithRGBA(0.2f, 0.3f, 0.6f));
+    add(bubble, {305, 80, 15, 20}, UIColor::colorWithRGBA(0.2f, 0.3f, 0.6f));
+    auto missingFace = add(container, {95, 180, 200, 30}, UIColor::colorWithWhite(1, 0.9f));
+    missingFace->layer()->setCornerRadius(6);
+    add(back, {7, 14, 16, 2}, UIColor::whiteColor());
     return window;
 }
 

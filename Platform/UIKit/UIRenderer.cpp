@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -93,10 +94,15 @@ public:
     void drawLayer(cairo_t* cr, CALayer& layer);
 
 private:
-    void drawBody(cairo_t* cr, CALayer& layer, UIView* view, const CGRect& bounds);
+    void drawBody(cairo_t* cr, CALayer& layer, UIView* view, const CGRect& bounds,
+                  double backgroundAlpha = 1);
     void drawWithShadow(cairo_t* cr, CALayer& layer, UIView* view, const CGRect& bounds, double opacity);
     void drawContents(cairo_t* cr, CALayer& layer, const CGRect& bounds);
     void drawRecording(cairo_t* cr, const UIViewDrawing& drawing, const CGRect& bounds);
+    static bool isPlainLeaf(const CALayer& layer, const UIView* view) {
+        return typeid(layer) == typeid(CALayer) && layer.sublayerList().empty() && !layer.contents() &&
+               !(view && view->drawing_ && view->drawing_->recording) && layer.borderWidth() <= 0;
+    }
 };
 
 namespace {
@@ -153,6 +159,9 @@ void UICompositor::drawLayer(cairo_t* cr, CALayer& layer) {
     auto shadow = layer.shadowColor();
     if (shadow && shadow->alpha > 0 && layer.shadowOpacity() > 0) {
         drawWithShadow(cr, layer, view, bounds, opacity);
+    } else if (opacity < 1 && isPlainLeaf(layer, view)) {
+        // Only a background to draw: its alpha carries the opacity, no group needed.
+        drawBody(cr, layer, view, bounds, opacity);
     } else if (opacity < 1) {
         cairo_push_group(cr);
         drawBody(cr, layer, view, bounds);
@@ -164,7 +173,8 @@ void UICompositor::drawLayer(cairo_t* cr, CALayer& layer) {
     cairo_restore(cr);
 }
 
-void UICompositor::drawBody(cairo_t* cr, CALayer& layer, UIView* view, const CGRect& bounds) {
+void UICompositor::drawBody(cairo_t* cr, CALayer& layer, UIView* view, const CGRect& bounds,
+                            double backgroundAlpha) {
     std::optional<CGColor> background = layer.backgroundColor();
     if (view) {
         if (auto v = presentation(view, UIAnimatableProperty::backgroundColor)) {
@@ -176,7 +186,8 @@ void UICompositor::drawBody(cairo_t* cr, CALayer& layer, UIView* view, const CGR
     CGFloat radius = layer.cornerRadius();
     unsigned corners = layer.maskedCorners();
     if (background && background->alpha > 0 && !bounds.isEmpty()) {
-        cairo_set_source_rgba(cr, background->red, background->green, background->blue, background->alpha);
+        cairo_set_source_rgba(cr, background->red, background->green, background->blue,
+                              background->alpha * backgroundAlpha);
         cairo_new_path(cr);
         roundedRect(cr, bounds, radius, corners);
         cairo_fill(cr);
@@ -257,9 +268,27 @@ void UICompositor::drawRecording(cairo_t* cr, const UIViewDrawing& drawing, cons
     cairo_new_path(cr);
     cairo_rectangle(cr, bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height);
     cairo_clip(cr);
-    // The recording is in device pixels of the bounds it was drawn for; a changed size
-    // stretches it until the next redraw (scale-to-fill).
     cairo_translate(cr, bounds.origin.x, bounds.origin.y);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    bool sameSize = bounds.size == drawing.bounds.size;
+    bool pixelAligned = m.xy == 0 && m.yx == 0 && m.xx == drawing.scale && m.yy == drawing.scale &&
+                        m.x0 == std::round(m.x0) && m.y0 == std::round(m.y0);
+    if (sameSize && pixelAligned) {
+        // The common case: pixels as they were drawn, copied one to one.
+        if (drawing.raster) {
+            cairo_identity_matrix(cr);
+            double x = m.x0 + drawing.rasterX, y = m.y0 + drawing.rasterY;
+            cairo_set_source_surface(cr, drawing.raster, x, y);
+            cairo_rectangle(cr, x, y, cairo_image_surface_get_width(drawing.raster),
+                            cairo_image_surface_get_height(drawing.raster));
+            cairo_fill(cr);
+        }
+        cairo_restore(cr);
+        return;
+    }
+    // Otherwise the recording is replayed; a changed size stretches it until the next
+    // redraw (scale-to-fill).
     double sx = drawing.bounds.size.width > 0 ? bounds.size.width / drawing.bounds.size.width : 1;
     double sy = drawing.bounds.size.height > 0 ? bounds.size.height / drawing.bounds.size.height : 1;
     cairo_scale(cr, sx / drawing.scale, sy / drawing.scale);
@@ -298,23 +327,45 @@ void UICompositor::drawWithShadow(cairo_t* cr, CALayer& layer, UIView* view, con
         return;
     }
 
-    cairo_surface_t* content = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bw, bh);
-    cairo_t* c2 = cairo_create(content);
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
-    m.x0 -= bx;
-    m.y0 -= by;
-    cairo_set_matrix(c2, &m);
-    drawBody(c2, layer, view, bounds);
-    cairo_destroy(c2);
+    double sigma = sigmaPoints * std::sqrt(std::fabs(m.xx * m.yy - m.xy * m.yx));
+    // A blurred mask needs no full resolution: it is made at up to a quarter of it and
+    // scaled back up smoothly.
+    int f = std::clamp(int(sigma / 2), 1, 4);
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, bw / f + 2, bh / f + 2);
+    cairo_t* cm = cairo_create(mask);
+    cairo_scale(cm, 1.0 / f, 1.0 / f);
+    cairo_translate(cm, -bx, -by);
 
-    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, bw, bh);
-    cairo_t* c3 = cairo_create(mask);
-    cairo_set_source_surface(c3, content, 0, 0);
-    cairo_paint(c3);
-    cairo_destroy(c3);
-    double scale = std::sqrt(std::fabs(m.xx * m.yy - m.xy * m.yx));
-    blurAlpha(mask, sigmaPoints * scale);
+    // An opaque background casts the shadow of its shape; anything else casts the
+    // shadow of what the layer draws, sublayers included.
+    auto background = layer.backgroundColor();
+    bool opaqueShape = background && background->alpha >= 1 && !view;
+    if (view) {
+        auto colour = view->backgroundColor();
+        opaqueShape = colour && colour->alpha() >= 1 &&
+                      !presentation(view, UIAnimatableProperty::backgroundColor).has_value();
+    }
+    cairo_surface_t* content = nullptr;
+    if (opaqueShape) {
+        cairo_transform(cm, &m);
+        roundedRect(cm, bounds, layer.cornerRadius(), layer.maskedCorners());
+        cairo_fill(cm);
+    } else {
+        content = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bw, bh);
+        cairo_t* c2 = cairo_create(content);
+        cairo_matrix_t shifted = m;
+        shifted.x0 -= bx;
+        shifted.y0 -= by;
+        cairo_set_matrix(c2, &shifted);
+        drawBody(c2, layer, view, bounds);
+        cairo_destroy(c2);
+        cairo_set_source_surface(cm, content, bx, by);
+        cairo_paint(cm);
+    }
+    cairo_destroy(cm);
+    blurAlpha(mask, sigma / f);
 
     double ox = offset.width, oy = offset.height;
     cairo_user_to_device_distance(cr, &ox, &oy);
@@ -323,12 +374,51 @@ void UICompositor::drawWithShadow(cairo_t* cr, CALayer& layer, UIView* view, con
     cairo_identity_matrix(cr);
     cairo_set_source_rgba(cr, color.red, color.green, color.blue,
                           color.alpha * double(std::clamp(layer.shadowOpacity(), 0.0f, 1.0f)) * opacity);
-    cairo_mask_surface(cr, mask, bx + ox, by + oy);
-    cairo_set_source_surface(cr, content, bx, by);
-    cairo_paint_with_alpha(cr, opacity);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(mask);
+    cairo_matrix_t pm;
+    cairo_matrix_init_scale(&pm, 1.0 / f, 1.0 / f);
+    cairo_matrix_translate(&pm, -(bx + ox), -(by + oy));
+    cairo_pattern_set_matrix(pattern, &pm);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_BILINEAR);
+    if (opaqueShape && m.xy == 0 && m.yx == 0) {
+        // The shape hides the shadow beneath it: only the band around it is composited
+        // (a rectangle inside the rounded shape, whole pixels, leaves a fast clip).
+        double inset =
+            0.3 * std::min(layer.cornerRadius(), std::min(bounds.size.width, bounds.size.height) / 2);
+        CGRect inner = bounds.insetBy(inset, inset);
+        double ix0 = inner.minX(), iy0 = inner.minY(), ix1 = inner.maxX(), iy1 = inner.maxY();
+        cairo_matrix_transform_point(&m, &ix0, &iy0);
+        cairo_matrix_transform_point(&m, &ix1, &iy1);
+        double l = std::ceil(std::min(ix0, ix1)), t = std::ceil(std::min(iy0, iy1));
+        double r = std::floor(std::max(ix0, ix1)), b = std::floor(std::max(iy0, iy1));
+        if (r > l && b > t) {
+            cairo_rectangle(cr, bx, by, bw, bh);
+            cairo_rectangle(cr, l, t, r - l, b - t);
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+            cairo_clip(cr);
+        }
+    }
+    cairo_mask(cr, pattern);
+    cairo_pattern_destroy(pattern);
+    if (content) {
+        cairo_set_source_surface(cr, content, bx, by);
+        cairo_paint_with_alpha(cr, opacity);
+    }
     cairo_restore(cr);
+    if (!content) {
+        if (opacity < 1) {
+            cairo_push_group(cr);
+            drawBody(cr, layer, view, bounds);
+            cairo_pop_group_to_source(cr);
+            cairo_paint_with_alpha(cr, opacity);
+        } else {
+            drawBody(cr, layer, view, bounds);
+        }
+    }
     cairo_surface_destroy(mask);
-    cairo_surface_destroy(content);
+    if (content) {
+        cairo_surface_destroy(content);
+    }
 }
 
 void UIRenderer::display(UIView& root, CGFloat scale) {
@@ -362,6 +452,20 @@ void UIRenderer::display(UIView& root, CGFloat scale) {
                 cairo_surface_destroy(drawing->recording);
                 drawing->recording = nullptr;
                 drawing->drawsNothing = true;
+            } else {
+                double x, y, w, h;
+                cairo_recording_surface_ink_extents(drawing->recording, &x, &y, &w, &h);
+                int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+                int x1 = int(std::ceil(x + w)), y1 = int(std::ceil(y + h));
+                if (x1 > x0 && y1 > y0) {
+                    drawing->raster = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0);
+                    cairo_t* rc = cairo_create(drawing->raster);
+                    cairo_set_source_surface(rc, drawing->recording, -x0, -y0);
+                    cairo_paint(rc);
+                    cairo_destroy(rc);
+                    drawing->rasterX = x0;
+                    drawing->rasterY = y0;
+                }
             }
             root.drawing_ = std::move(drawing);
         } else if (knownBlank) {
@@ -377,10 +481,15 @@ void UIRenderer::renderInto(UIWindow& window, CGImage& target) {
     window.layoutIfNeeded();
     display(window, window.scale());
     cairo_t* cr = cairo_create(target.surface());
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    auto background = window.layer()->backgroundColor();
+    bool covered = background && background->alpha >= 1 && window.alpha() >= 1 && !window.isHidden() &&
+                   window.transform().isIdentity() && window.layer()->cornerRadius() <= 0;
+    if (!covered) {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    }
     cairo_scale(cr, window.scale(), window.scale());
     // The window itself fills the screen, wherever its frame says it is.
     CGRect frame = window.frame();

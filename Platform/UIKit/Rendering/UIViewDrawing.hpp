@@ -14,6 +14,9 @@ public:
         if (recording) {
             cairo_surface_destroy(recording);
         }
+        if (raster) {
+            cairo_surface_destroy(raster);
+        }
     }
     UIViewDrawing(const UIViewDrawing&) = delete;
     UIViewDrawing& operator=(const UIViewDrawing&) = delete;
@@ -21,6 +24,11 @@ public:
     // None when the view does not draw (its class does not override `draw(_:)`).
     cairo_surface_t* recording = nullptr;
     bool drawsNothing = false;
+    // The recording rasterised over the pixels it touches, for compositing at the scale
+    // it was drawn for; (rasterX, rasterY) is its top-left in recording pixels. None
+    // when nothing was drawn.
+    cairo_surface_t* raster = nullptr;
+    double rasterX = 0, rasterY = 0;
     // The bounds and scale it was recorded for.
     CGRect bounds{};
     CGFloat scale = 1;
