@@ -212,8 +212,8 @@ public:
     // Drawing. `draw` is called by the renderer with the current graphics context set
     // (UIGraphicsGetCurrentContext) and `rect` the whole bounds: when the view is first
     // displayed and on the first drawing pass after `setNeedsDisplay`. What it draws is
-    // kept and composited until the next redraw. The base draws nothing; overrides need
-    // not call it.
+    // kept and composited until the next redraw. The base draws nothing and marks the
+    // view as one that does not draw, so overrides do not call it.
     virtual void draw(const CGRect& rect);
     // Asks for a redraw on a later drawing pass; never draws synchronously.
     void setNeedsDisplay() { layer_->setNeedsDisplay(); }
