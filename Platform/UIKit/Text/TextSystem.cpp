@@ -5,6 +5,25 @@
 
 #include <cstdio>
 
+// Sanitizer builds only. Weak, so that another library may bring its own list; the
+// lead's list then has to carry these lines too.
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps the links inside its patterns as offsets, not pointers, so the leak
+// checker cannot follow them from the configuration this process keeps and reports the
+// fonts it holds as leaked.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+#endif
+#if defined(__SANITIZE_THREAD__)
+// Pango matches fonts on threads of its own and hands the results over with glib's
+// futex-based locks, which the race detector cannot see; every use of Pango here is
+// serialised by the text system's mutex.
+extern "C" __attribute__((weak)) const char* __tsan_default_suppressions() {
+    return "race:libfontconfig.so\nrace:libpangoft2-1.0.so\nrace:libpango-1.0.so\nrace:libglib-2.0.so\n";
+}
+#endif
+
 TextSystem& TextSystem::shared() {
     // Kept until the process ends: fonts and layouts may be used during static
     // destruction of other objects.
