@@ -2,5 +2,7 @@
 // mutexes in both orders while doing so. That inversion lies wholly inside libgdal, on
 // one thread; ThreadSanitizer is told to leave it out so the reports that remain are ours.
 #if defined(__SANITIZE_THREAD__)
-extern "C" const char* __tsan_default_suppressions() { return "deadlock:libgdal.so\n"; }
+extern "C" const char* __tsan_default_suppressions() {
+    return "deadlock:libgdal.so\n";
+}
 #endif
