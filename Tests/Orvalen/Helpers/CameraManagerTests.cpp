@@ -282,6 +282,10 @@ struct SwitchCase {
     Calls connectionCalls;
 };
 
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CameraSwitch : public CameraManagerTest, public testing::WithParamInterface<SwitchCase> {};
 
 const Calls kSwitchSettings = {

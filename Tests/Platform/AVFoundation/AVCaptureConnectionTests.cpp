@@ -54,6 +54,10 @@ struct ShapeCase {
     Grid expected;
 };
 
+void PrintTo(const ShapeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class DeliveredPictureShape : public AVCaptureConnectionTest,
                               public testing::WithParamInterface<ShapeCase> {};
 } // namespace
