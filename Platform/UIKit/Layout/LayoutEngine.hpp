@@ -15,7 +15,9 @@ class SimplexTableau;
 // from 1 to 1000. Required ones (1000) must hold; the others are met as well as possible,
 // a higher priority always winning over any amount of lower ones (every distinct priority
 // is its own strength tier, compared lexicographically). Within one priority the engine
-// minimises the sum of the violations. Variables no constraint pins down are 0.
+// minimises the sum of the violations. A variable in no constraint is 0; where the
+// constraints leave freedom, the result is a corner of the solutions, the same for the same
+// sequence of calls.
 //
 // Conflicts: required constraints are taken in the order they were added (their ids). One
 // that cannot hold together with the earlier required ones is broken: it stays registered
@@ -56,6 +58,7 @@ public:
 
     LayoutEngine();
     ~LayoutEngine();
+    // A moved-from engine may only be destroyed or assigned to.
     LayoutEngine(LayoutEngine&&) noexcept;
     LayoutEngine& operator=(LayoutEngine&&) noexcept;
 
@@ -70,7 +73,8 @@ public:
     // Unknown ids (already removed) are ignored.
     void removeConstraint(ConstraintId id);
     bool hasConstraint(ConstraintId id) const;
-    // Replaces the expression's constant. Cheap: the tableau is updated in place.
+    // Replaces the expression's constant. Cheap: the tableau is updated in place (only a
+    // change that makes required constraints contradict each other rebuilds it).
     void setConstant(ConstraintId id, double constant);
     // May rebuild the constraint's part of the tableau.
     void setPriority(ConstraintId id, double priority);

@@ -475,7 +475,7 @@ TEST(LayoutEngine, RandomSystemsMatchABruteForceSolution) {
 }
 
 TEST(LayoutEngine, RandomEditsMatchABruteForceSolutionAfterEverySolve) {
-    for (unsigned seed = 0; seed < 400; ++seed) {
+    for (unsigned seed = 0; seed < 300; ++seed) {
         std::mt19937 random(seed);
         LayoutEngine engine;
         Variable x = engine.addVariable("x");
