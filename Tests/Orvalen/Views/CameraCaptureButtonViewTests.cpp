@@ -2,6 +2,7 @@
 #include "Platform/UIKit/Support/PixelTesting.hpp"
 #include "Support/TestClock.hpp"
 
+#include <UIKit/UIAnimationCenter.hpp>
 #include <UIKit/UIRenderer.hpp>
 #include <UIKit/UIWindow.hpp>
 #include <gtest/gtest.h>
@@ -172,4 +173,25 @@ TEST(CameraCaptureButtonView, DecodingInitialiserSetsUpOnlyWhenDecodingSucceeds)
     EXPECT_EQ(decoded->subviews().size(), 1u);
     EXPECT_EQ(decoded->frame(), (CGRect{0, 0, 70, 70}));
     EXPECT_EQ(failed, nullptr);
+}
+
+TEST(CameraCaptureButtonView, DiscColourFadesOverHalfASecond) {
+    ShutterScreen screen;
+    auto disc = screen.shutter->captureButton();
+
+    screen.shutter->setIsButtonActive(false);
+    auto toGray = UIAnimationCenter::shared().runningAnimations(disc.get());
+    advanceClock(0.25);
+    auto halfWay = UIRenderer::render(*screen.window);
+    advanceClock(0.25);
+    auto done = UIRenderer::render(*screen.window);
+
+    ASSERT_EQ(toGray.size(), 1u);
+    EXPECT_EQ(toGray[0].property, UIAnimatableProperty::backgroundColor);
+    EXPECT_EQ(toGray[0].duration, 0.5);
+    EXPECT_EQ(toGray[0].options, 0u);
+    int channel = halfWay->pixel(3 * 45, 3 * 45).r;
+    EXPECT_GT(channel, 130);
+    EXPECT_LT(channel, 250);
+    EXPECT_TRUE(pixelNear(*done, 3 * 45, 3 * 45, rgba(128, 128, 128), 1));
 }

@@ -1,5 +1,6 @@
 #include "Support/TestClock.hpp"
 
+#include <UIKit/UIAnimationCenter.hpp>
 #include <UIKit/UILayoutGuide.hpp>
 #include <UIKit/UIWindow.hpp>
 #include <gtest/gtest.h>
@@ -271,4 +272,22 @@ TEST(NSLayoutConstraint, ResizingTheWindowMovesAnchoredViewsButNotFramePlacedOne
 
     EXPECT_EQ(anchored->frame().origin.x, 540);
     EXPECT_EQ(framed->frame(), (CGRect{0, 0, 300, 600}));
+}
+
+TEST(NSLayoutConstraint, FramesFromALayoutPassInsideAnAnimationBlockAnimate) {
+    auto window = UIWindow::make({300, 600});
+    auto sheet = constrainedView(window);
+    auto top = sheet->topAnchor().constraintEqualToAnchor(window->topAnchor(), 600);
+    NSLayoutConstraint::activateConstraints({top, sheet->heightAnchor().constraintEqualToConstant(100),
+                                             sheet->widthAnchor().constraintEqualToConstant(300)});
+    window->layoutIfNeeded();
+
+    top->setConstant(500);
+    UIView::animate(0.5, 0, UIViewAnimationOptionNone, [&] { window->layoutIfNeeded(); });
+    advanceClock(0.25);
+    auto middle = UIAnimationCenter::shared().presentationValue(sheet.get(), UIAnimatableProperty::frame);
+
+    EXPECT_EQ(sheet->frame().origin.y, 500);
+    ASSERT_TRUE(middle);
+    EXPECT_DOUBLE_EQ(std::get<CGRect>(*middle).origin.y, 550);
 }

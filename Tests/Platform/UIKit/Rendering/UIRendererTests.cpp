@@ -224,3 +224,27 @@ TEST(UIRenderer, SnapshotWritesAPngOrSaysWhyNot) {
     EXPECT_FALSE(failed);
     EXPECT_FALSE(error.empty());
 }
+
+TEST(UIRenderer, ShowsPresentationValuesWhileAViewAnimates) {
+    Screen s;
+    auto box = s.add({0, 0, 10, 10}, UIColor::blackColor());
+    box->setAlpha(0);
+
+    UIView::animate(1.0, [&] {
+        box->setAlpha(1);
+        box->setFrame({20, 0, 10, 10});
+    });
+    auto start = s.render();
+    advanceClock(0.5);
+    auto middle = s.render();
+    advanceClock(0.5);
+    auto end = s.render();
+
+    EXPECT_EQ(box->alpha(), 1);
+    EXPECT_EQ(start->pixel(10, 10), rgba(255, 255, 255));
+    // Half way (ease-in-out is symmetric): at x 10..20 points, half transparent.
+    EXPECT_TRUE(pixelNear(*middle, 30, 10, rgba(128, 128, 128), 2));
+    EXPECT_EQ(middle->pixel(10, 10), rgba(255, 255, 255));
+    EXPECT_EQ(end->pixel(50, 10), rgba(0, 0, 0));
+    EXPECT_EQ(end->pixel(30, 10), rgba(255, 255, 255));
+}

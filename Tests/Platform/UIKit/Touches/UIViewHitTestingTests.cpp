@@ -1,3 +1,5 @@
+#include "Support/TestClock.hpp"
+
 #include <UIKit/UIWindow.hpp>
 #include <gtest/gtest.h>
 
@@ -59,4 +61,23 @@ TEST(UIViewHitTesting, AFaintButVisibleViewStillTakesTouches) {
     s.front->setAlpha(0.02);
 
     EXPECT_EQ(s.window->hitTest({40, 40}), s.front);
+}
+
+// What a person sees takes the taps: the alpha on screen counts, not the model value.
+TEST(UIViewHitTesting, UsesTheAlphaOnScreenWhileAFadeRuns) {
+    Stack fadingIn, fadingOut;
+    fadingIn.front->setAlpha(0);
+
+    UIView::animate(1.0, [&] {
+        fadingIn.front->setAlpha(1);
+        fadingOut.front->setAlpha(0);
+    });
+    auto atStartIn = fadingIn.window->hitTest({40, 40});
+    auto atStartOut = fadingOut.window->hitTest({40, 40});
+    advanceClock(1.0);
+
+    EXPECT_EQ(atStartIn, fadingIn.back);
+    EXPECT_EQ(atStartOut, fadingOut.front);
+    EXPECT_EQ(fadingIn.window->hitTest({40, 40}), fadingIn.front);
+    EXPECT_EQ(fadingOut.window->hitTest({40, 40}), fadingOut.back);
 }
