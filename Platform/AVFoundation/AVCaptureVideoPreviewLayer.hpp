@@ -3,6 +3,7 @@
 #include <AVFoundation/AVCaptureConnection.hpp>
 #include <AVFoundation/AVCaptureConnectionList.hpp>
 #include <AVFoundation/AVSnapshot.hpp>
+#include <CoreGraphics/CGImage.hpp>
 #include <CoreMedia/CVPixelBuffer.hpp>
 #include <QuartzCore/CALayer.hpp>
 
@@ -48,6 +49,12 @@ public:
     // Pictures received so far (the toolkit redraws when this changes).
     std::uint64_t receivedFrameCount() const { return received_.load(); }
 
+    // Draws the latest picture into the bounds by the video gravity (the renderer
+    // clips to the bounds, so aspect fill crops). Main thread.
+    void drawInContext(CGContext& ctx) override;
+    // Where a picture of `pictureSize` pixels lands in `bounds` for `gravity`.
+    static CGRect pictureRect(const CGRect& bounds, CGSize pictureSize, const AVLayerVideoGravity& gravity);
+
 private:
     friend class AVCaptureSession;
     AVCaptureVideoPreviewLayer() = default;
@@ -59,4 +66,8 @@ private:
     AVLayerVideoGravity gravity_ = AVLayerVideoGravityResizeAspect;
     CVPixelBufferRef latest_;
     std::atomic<std::uint64_t> received_{0};
+    // The latest picture as a bitmap, converted at most once per received frame and
+    // only when drawn. Main thread.
+    CGImageRef drawnImage_;
+    std::uint64_t drawnFrame_ = 0;
 };
