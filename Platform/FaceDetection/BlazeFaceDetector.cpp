@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <exception>
 #include <iostream>
+#include <mutex>
 #include <set>
 
 namespace {
@@ -33,6 +34,15 @@ void logOnce(const std::string& message) {
     if (logged.insert(message).second) {
         std::cerr << "FaceDetection: " << message << std::endl;
     }
+}
+
+// OpenCV's own thread pool would compete with the workers for the same cores (the
+// networks are small: splitting one across threads gained little in our measurements),
+// and its threads escape the thread sanitizer's view. The detector therefore runs OpenCV sequentially in
+// each worker, for the whole process.
+void useOpenCVSequentially() {
+    static std::once_flag once;
+    std::call_once(once, [] { cv::setNumThreads(0); });
 }
 
 int defaultWorkerCount() {
@@ -61,6 +71,7 @@ std::shared_ptr<BlazeFaceDetector> BlazeFaceDetector::make(const FaceDetectorOpt
 
 BlazeFaceDetector::BlazeFaceDetector(const FaceDetectorOptions& options, Configuration configuration)
     : FaceDetector(options), configuration_(std::move(configuration)) {
+    useOpenCVSequentially();
     if (configuration_.workerCount <= 0) {
         configuration_.workerCount = defaultWorkerCount();
     }

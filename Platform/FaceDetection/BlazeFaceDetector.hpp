@@ -28,6 +28,10 @@ class FaceClassifier;
 // so memory never grows however fast frames come; every request is answered exactly
 // once.
 //
+// Threads: the workers are the detector's parallelism; making the first detector
+// switches OpenCV's own thread pool off for the process (cv::setNumThreads(0)), so that
+// each network runs on its worker's thread alone.
+//
 // Files: the network for the performance mode and, for classification, the two
 // cascades, from the resource directory (FaceDetectorResources). Each worker loads its
 // own copies when it starts. A missing or unreadable file makes every answer an error

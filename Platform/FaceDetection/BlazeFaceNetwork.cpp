@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <system_error>
 
 namespace {
@@ -86,6 +87,10 @@ std::unique_ptr<BlazeFaceNetwork> BlazeFaceNetwork::load(const std::filesystem::
         error = "Face detection model not found: " + path.string();
         return nullptr;
     }
+    // OpenCV's dnn module builds its layer registry lazily, without a lock that holds
+    // for a second thread: loads (and the first run, which makes the layers) take turns.
+    static std::mutex loading;
+    std::lock_guard lock(loading);
     cv::dnn::Net net;
     try {
         net = cv::dnn::readNetFromONNX(path.string());

@@ -3,6 +3,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <mutex>
 #include <system_error>
 
 namespace {
@@ -43,6 +44,10 @@ bool loadCascade(cv::CascadeClassifier& cascade, const std::filesystem::path& pa
 std::unique_ptr<FaceClassifier> FaceClassifier::load(const std::filesystem::path& eyeCascade,
                                                      const std::filesystem::path& smileCascade,
                                                      std::string& error) {
+    // Like the networks, loaded one at a time: OpenCV's lazy statics are not built for
+    // concurrent first use.
+    static std::mutex loading;
+    std::lock_guard lock(loading);
     std::unique_ptr<FaceClassifier> classifier(new FaceClassifier());
     if (!loadCascade(classifier->eyes_, eyeCascade, error) ||
         !loadCascade(classifier->smiles_, smileCascade, error)) {

@@ -44,18 +44,8 @@ cv::Mat photo(const std::string& name) {
     return PhotoFrames::loadRGB(PhotoFrames::dataDirectory() / name);
 }
 
-// Where the main subject's face is in each face photo (upright pixels), read off the
-// photos by eye.
-struct ExpectedFace {
-    const char* photo;
-    double centerX, centerY, size;
-    bool fastFindsIt; // the short-range network misses the small, turned cameraman face
-};
-const ExpectedFace expectedFaces[] = {
-    {"faces/astronaut.jpg", 225, 126, 100, true},    {"faces/cameraman.jpg", 218, 162, 75, true},
-    {"faces/curie.jpg", 191, 202, 85, true},         {"faces/einstein.jpg", 191, 159, 100, true},
-    {"faces/grace_hopper.jpg", 268, 238, 198, true},
-};
+using ExpectedFace = PhotoFrames::ExpectedFace;
+const std::vector<ExpectedFace>& expectedFaces = PhotoFrames::expectedFaces();
 
 bool matches(const Face& face, double centerX, double centerY, double size) {
     return std::abs(face.frame.midX() - centerX) < size / 4 &&

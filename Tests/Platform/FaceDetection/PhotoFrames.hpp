@@ -19,6 +19,21 @@
 #include <vector>
 
 struct PhotoFrames {
+    // Where the main subject's face is in a face photo (its own pixels), read off the
+    // photo by eye: centre and height.
+    struct ExpectedFace {
+        const char* photo;
+        double centerX, centerY, size;
+    };
+    static const std::vector<ExpectedFace>& expectedFaces() {
+        static const std::vector<ExpectedFace> faces{
+            {"faces/astronaut.jpg", 225, 126, 100},    {"faces/cameraman.jpg", 218, 162, 75},
+            {"faces/curie.jpg", 191, 202, 85},         {"faces/einstein.jpg", 191, 159, 100},
+            {"faces/grace_hopper.jpg", 268, 238, 198},
+        };
+        return faces;
+    }
+
     static std::filesystem::path dataDirectory() { return ORVALEN_TEST_DATA_DIR; }
 
     // The photos of Tests/data/<folder> ("faces" or "nofaces"), sorted by name.
