@@ -198,9 +198,10 @@ BENCHMARK(BM_Latency)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(150);
+// Time is the five seconds of the stream; the counters are the figures.
 BENCHMARK(BM_LatencyAt30fps)
     ->ArgsProduct({{0, 1}, {480, 720}})
-    ->UseManualTime()
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_Throughput)

@@ -38,7 +38,7 @@ void logOnce(const std::string& message) {
 
 // OpenCV's own thread pool would compete with the workers for the same cores (the
 // networks are small: splitting one across threads gained little in our measurements),
-// and its threads escape the thread sanitizer's view. The detector therefore runs OpenCV sequentially in
+// and its threads escape the thread sanitizer's view. So OpenCV runs sequentially, in
 // each worker, for the whole process.
 void useOpenCVSequentially() {
     static std::once_flag once;
