@@ -41,3 +41,17 @@ enum class UIViewAnimatingPosition { end = 0, start = 1, current = 2 };
 enum class UIAnimatableProperty { alpha, backgroundColor, frame, bounds, transform, effect };
 
 using UIAnimatableValue = std::variant<double, CGRect, CGAffineTransform, std::shared_ptr<UIColor>>;
+
+// The curve encoded in bits 16-17 of view animation options (ease-in-out when none is set).
+inline UIViewAnimationCurve UIViewAnimationCurveFromOptions(unsigned options) {
+    return static_cast<UIViewAnimationCurve>((options >> 16) & 3u);
+}
+
+// The option bits that select `curve`.
+inline UIViewAnimationOptions UIViewAnimationOptionsForCurve(UIViewAnimationCurve curve) {
+    return static_cast<UIViewAnimationOptions>(static_cast<unsigned>(curve) << 16);
+}
+
+// The life cycle of a property animator: inactive until started, active while waiting for
+// its delay or running, stopped after `stopAnimation(false)` until `finishAnimation(at:)`.
+enum class UIViewAnimatingState { inactive = 0, active = 1, stopped = 2 };

@@ -1,52 +1,36 @@
-#include <Dispatch/RunLoop.hpp>
+#include <UIKit/UIAnimationCenter.hpp>
 #include <UIKit/UIView.hpp>
 
-// Placeholder until the animation system lands: blocks run at once and completions
-// come after delay + duration, always finished.
+// UIView's animation statics: thin front ends of the animation center, which keeps the
+// running animations and answers presentation values.
 
-namespace {
-void finishLater(double after, std::function<void(bool)> completion) {
-    if (completion) {
-        RunLoop::main().schedule(after, [completion = std::move(completion)] { completion(true); });
-    }
+void UIView::animate(double duration, double delay, UIViewAnimationOptions options,
+                     std::function<void()> animations, std::function<void(bool)> completion) {
+    UIAnimationCenter::shared().runAnimationBlock({duration, delay, options, false}, animations,
+                                                  std::move(completion));
 }
-} // namespace
 
-void UIView::animate(double duration, double delay, UIViewAnimationOptions, std::function<void()> animations,
+void UIView::animate(double duration, std::function<void()> animations,
                      std::function<void(bool)> completion) {
-    if (animations) {
-        animations();
-    }
-    finishLater(delay + duration, std::move(completion));
-}
-
-void UIView::animate(double duration, std::function<void()> animations, std::function<void(bool)> completion) {
     animate(duration, 0, UIViewAnimationOptionNone, std::move(animations), std::move(completion));
 }
 
 void UIView::animateKeyframes(double duration, double delay, UIViewKeyframeAnimationOptions options,
                               std::function<void()> animations, std::function<void(bool)> completion) {
-    if (animations) {
-        animations();
-    }
-    if (!(options & UIViewKeyframeAnimationOptionRepeat)) {
-        finishLater(delay + duration, std::move(completion));
-    }
+    UIAnimationCenter::shared().runAnimationBlock({duration, delay, options, true}, animations,
+                                                  std::move(completion));
 }
 
-void UIView::addKeyframe(double, double, std::function<void()> animations) {
-    if (animations) {
-        animations();
-    }
+void UIView::addKeyframe(double relativeStartTime, double relativeDuration,
+                         std::function<void()> animations) {
+    UIAnimationCenter::shared().runKeyframe(relativeStartTime, relativeDuration, animations);
 }
 
-void UIView::transition(const std::shared_ptr<UIView>&, double duration, UIViewAnimationOptions,
+void UIView::transition(const std::shared_ptr<UIView>& view, double duration, UIViewAnimationOptions options,
                         std::function<void()> animations, std::function<void(bool)> completion) {
-    animate(duration, 0, UIViewAnimationOptionNone, std::move(animations), std::move(completion));
+    UIAnimationCenter::shared().runTransition(view, duration, options, animations, std::move(completion));
 }
 
 void UIView::performWithoutAnimation(const std::function<void()>& actions) {
-    if (actions) {
-        actions();
-    }
+    UIAnimationCenter::shared().runWithoutAnimation(actions);
 }

@@ -1,0 +1,59 @@
+#include <UIKit/Animation/UIAnimatableValueInterpolation.hpp>
+
+namespace {
+double mix(double a, double b, double p) {
+    return a + (b - a) * p;
+}
+
+CGRect mix(const CGRect& a, const CGRect& b, double p) {
+    return {mix(a.origin.x, b.origin.x, p), mix(a.origin.y, b.origin.y, p),
+            mix(a.size.width, b.size.width, p), mix(a.size.height, b.size.height, p)};
+}
+
+CGAffineTransform mix(const CGAffineTransform& a, const CGAffineTransform& b, double p) {
+    return {mix(a.a, b.a, p), mix(a.b, b.b, p),   mix(a.c, b.c, p),
+            mix(a.d, b.d, p), mix(a.tx, b.tx, p), mix(a.ty, b.ty, p)};
+}
+
+std::shared_ptr<UIColor> mix(const std::shared_ptr<UIColor>& a, const std::shared_ptr<UIColor>& b, double p) {
+    if (!a && !b) {
+        return nullptr;
+    }
+    const auto& clear = UIColor::clearColor();
+    const UIColor& x = a ? *a : *clear;
+    const UIColor& y = b ? *b : *clear;
+    auto f = [p](float u, float v) { return static_cast<float>(mix(u, v, p)); };
+    return UIColor::colorWithRGBA(f(x.red(), y.red()), f(x.green(), y.green()), f(x.blue(), y.blue()),
+                                  f(x.alpha(), y.alpha()));
+}
+} // namespace
+
+UIAnimatableValue UIAnimatableValueInterpolate(const UIAnimatableValue& from, const UIAnimatableValue& to,
+                                               double progress) {
+    if (progress == 0) {
+        return from;
+    }
+    if (progress == 1 || from.index() != to.index()) {
+        return to;
+    }
+    return std::visit(
+        [&](const auto& a) -> UIAnimatableValue {
+            using T = std::decay_t<decltype(a)>;
+            return mix(a, std::get<T>(to), progress);
+        },
+        from);
+}
+
+bool UIAnimatableValueEqual(const UIAnimatableValue& a, const UIAnimatableValue& b) {
+    if (a.index() != b.index()) {
+        return false;
+    }
+    if (const auto* colour = std::get_if<std::shared_ptr<UIColor>>(&a)) {
+        const auto& other = std::get<std::shared_ptr<UIColor>>(b);
+        if (!*colour || !other) {
+            return !*colour && !other;
+        }
+        return **colour == *other;
+    }
+    return a == b;
+}

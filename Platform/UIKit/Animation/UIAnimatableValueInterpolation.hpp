@@ -1,0 +1,15 @@
+#pragma once
+
+#include <UIKit/UIViewAnimationTypes.hpp>
+
+// Arithmetic on animatable values for the animation system.
+
+// The value `progress` of the way from `from` to `to`: numbers, rectangles and transforms
+// component by component, colours by their red, green, blue and alpha components (no colour
+// counts as transparent black). Progress may leave 0..1 (no clamping). Values of different
+// kinds do not blend: the result is `to`.
+UIAnimatableValue UIAnimatableValueInterpolate(const UIAnimatableValue& from, const UIAnimatableValue& to,
+                                               double progress);
+
+// Equality of what is shown: colours compare by their components.
+bool UIAnimatableValueEqual(const UIAnimatableValue& a, const UIAnimatableValue& b);
