@@ -16,7 +16,8 @@
 //     auto script = ScriptedFaceDetector::install();
 //     script->setAnswer(ScriptedFaceDetector::Answer::found({CGRect(10, 20, 100, 120)}));
 //     ... code under test calls FaceDetector::faceDetector(options)->process(image, done) ...
-//     pumpMainLoop();                      // the answer runs on this turn of the main loop
+//     videoQueue->waitUntilIdle();         // when the requests come from another queue
+//     pumpMainLoop();                      // the answers run now, on the main thread
 //     EXPECT_EQ(script->requests().at(0).orientation, UIImageOrientation::leftMirrored);
 //
 // While installed, FaceDetectorRegistry makes scripted detectors (still one per distinct
