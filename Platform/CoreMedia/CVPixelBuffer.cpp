@@ -4,14 +4,20 @@
 
 namespace {
 // Rows start on 64-byte boundaries, as camera buffers usually do.
-std::size_t alignedRow(std::size_t bytes) { return (bytes + 63) & ~std::size_t(63); }
+std::size_t alignedRow(std::size_t bytes) {
+    return (bytes + 63) & ~std::size_t(63);
+}
 } // namespace
 
 std::shared_ptr<CVPixelBuffer> CVPixelBuffer::make(std::size_t width, std::size_t height, OSType format) {
+    return std::shared_ptr<CVPixelBuffer>(allocate(width, height, format));
+}
+
+std::unique_ptr<CVPixelBuffer> CVPixelBuffer::allocate(std::size_t width, std::size_t height, OSType format) {
     if (width == 0 || height == 0) {
         throw std::invalid_argument("a pixel buffer needs a positive width and height");
     }
-    auto buffer = std::shared_ptr<CVPixelBuffer>(new CVPixelBuffer());
+    auto buffer = std::unique_ptr<CVPixelBuffer>(new CVPixelBuffer());
     buffer->width_ = width;
     buffer->height_ = height;
     buffer->format_ = format;

@@ -23,8 +23,9 @@ constexpr OSType kCVPixelFormatType_32BGRA = 0x42475241;                       /
 class CVPixelBuffer {
 public:
     // Width and height must be positive; odd sizes are allowed.
-    static std::shared_ptr<CVPixelBuffer> make(std::size_t width, std::size_t height,
-                                               OSType format = kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange);
+    static std::shared_ptr<CVPixelBuffer>
+    make(std::size_t width, std::size_t height,
+         OSType format = kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange);
 
     std::size_t width() const { return width_; }
     std::size_t height() const { return height_; }
@@ -50,6 +51,10 @@ public:
     bool isFullRange() const { return format_ == kCVPixelFormatType_420YpCbCr8BiPlanarFullRange; }
 
 private:
+    friend class CVPixelBufferPool;
+    // A new buffer owned by the caller; `make` and the pool share it.
+    static std::unique_ptr<CVPixelBuffer> allocate(std::size_t width, std::size_t height, OSType format);
+
     struct Plane {
         std::size_t offset, bytesPerRow, width, height;
     };

@@ -2,3 +2,4 @@
 
 #include <CoreMedia/CMSampleBuffer.hpp>
 #include <CoreMedia/CVPixelBuffer.hpp>
+#include <CoreMedia/CVPixelBufferPool.hpp>

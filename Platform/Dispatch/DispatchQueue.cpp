@@ -116,11 +116,14 @@ void DispatchQueue::async(Block block) {
         RunLoop::main().post(std::move(block));
         return;
     }
+    // Once the block is queued it may run and drop the last reference to this queue
+    // before we return, so nothing after the push may touch `this`.
+    auto state = state_;
     {
-        std::lock_guard lock(state_->mutex);
-        state_->blocks.push_back(std::move(block));
+        std::lock_guard lock(state->mutex);
+        state->blocks.push_back(std::move(block));
     }
-    state_->changed.notify_all();
+    state->changed.notify_all();
 }
 
 void DispatchQueue::asyncAfter(double delay, Block block) {
