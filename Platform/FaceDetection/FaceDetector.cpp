@@ -1,0 +1,6 @@
+#include <FaceDetection/FaceDetector.hpp>
+#include <FaceDetection/FaceDetectorRegistry.hpp>
+
+std::shared_ptr<FaceDetector> FaceDetector::faceDetector(const FaceDetectorOptions& options) {
+    return FaceDetectorRegistry::shared().detector(options);
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+// The project's test photos as camera frames: loaded, placed into a frame of a chosen
+// size and stored in a pixel buffer of a chosen format, as a camera would deliver them.
+// Header-only; the detector benchmark uses it too.
+
+#include <CoreMedia/CMSampleBuffer.hpp>
+#include <CoreMedia/CVPixelBuffer.hpp>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct PhotoFrames {
+    static std::filesystem::path dataDirectory() { return ORVALEN_TEST_DATA_DIR; }
+
+    // The photos of Tests/data/<folder> ("faces" or "nofaces"), sorted by name.
+    static std::vector<std::filesystem::path> photos(const std::string& folder) {
+        std::vector<std::filesystem::path> paths;
+        for (const auto& entry : std::filesystem::directory_iterator(dataDirectory() / folder)) {
+            if (entry.path().extension() == ".jpg") {
+                paths.push_back(entry.path());
+            }
+        }
+        std::sort(paths.begin(), paths.end());
+        return paths;
+    }
+
+    static cv::Mat loadRGB(const std::filesystem::path& path) {
+        cv::Mat bgr = cv::imread(path.string(), cv::IMREAD_COLOR);
+        if (bgr.empty()) {
+            throw std::runtime_error("cannot read test photo " + path.string());
+        }
+        cv::Mat rgb;
+        cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
+        return rgb;
+    }
+
+    // The photo scaled to fit inside `frame`, centred on mid grey. `placement` receives
+    // the photo's rectangle within the frame.
+    static cv::Mat fitInto(const cv::Mat& rgb, cv::Size frame, cv::Rect2d* placement = nullptr) {
+        double scale = std::min(double(frame.width) / rgb.cols, double(frame.height) / rgb.rows);
+        cv::Size size(std::max(1, int(rgb.cols * scale)), std::max(1, int(rgb.rows * scale)));
+        cv::Mat out(frame, CV_8UC3, cv::Scalar::all(128));
+        cv::Rect where((frame.width - size.width) / 2, (frame.height - size.height) / 2, size.width,
+                       size.height);
+        cv::resize(rgb, out(where), size, 0, 0, scale < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
+        if (placement) {
+            *placement = where;
+        }
+        return out;
+    }
+
+    // An RGB image in a new pixel buffer: bi-planar 4:2:0 video range or BGRA.
+    static CVPixelBufferRef makeBuffer(const cv::Mat& rgb,
+                                       OSType format = kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange) {
+        auto buffer = CVPixelBuffer::make(std::size_t(rgb.cols), std::size_t(rgb.rows), format);
+        if (format == kCVPixelFormatType_32BGRA) {
+            cv::Mat plane(rgb.rows, rgb.cols, CV_8UC4, buffer->baseAddress(), buffer->bytesPerRow());
+            cv::cvtColor(rgb, plane, cv::COLOR_RGB2BGRA);
+            return buffer;
+        }
+        // OpenCV converts even sizes only: pad odd ones by repeating the edge.
+        cv::Mat even;
+        cv::copyMakeBorder(rgb, even, 0, rgb.rows % 2, 0, rgb.cols % 2, cv::BORDER_REPLICATE);
+        cv::Mat i420;
+        cv::cvtColor(even, i420, cv::COLOR_RGB2YUV_I420);
+        const int w = even.cols, h = even.rows;
+        for (int y = 0; y < rgb.rows; ++y) {
+            std::memcpy(buffer->baseAddressOfPlane(0) + y * buffer->bytesPerRowOfPlane(0), i420.ptr(y),
+                        std::size_t(rgb.cols));
+        }
+        const std::uint8_t* u = i420.ptr(h);
+        const std::uint8_t* v = u + (w / 2) * (h / 2);
+        for (int y = 0; y < h / 2; ++y) {
+            std::uint8_t* row = buffer->baseAddressOfPlane(1) + y * buffer->bytesPerRowOfPlane(1);
+            for (int x = 0; x < w / 2; ++x) {
+                row[2 * x] = u[y * (w / 2) + x];
+                row[2 * x + 1] = v[y * (w / 2) + x];
+            }
+        }
+        return buffer;
+    }
+
+    static CMSampleBufferRef makeSample(const cv::Mat& rgb,
+                                        OSType format = kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange) {
+        return CMSampleBuffer::make(makeBuffer(rgb, format));
+    }
+};
