@@ -3,17 +3,20 @@
 #include <AVFoundation/AVCaptureDevice.hpp>
 #include <Dispatch/DispatchQueue.hpp>
 
-void RequestsHelper::requestCameraPermission(std::function<void(CameraAuthorizationStatus)> completionHandler) {
-    AVCaptureDevice::requestAccess(AVMediaTypeVideo, [completionHandler = std::move(completionHandler)](bool granted) {
-        // The platform may answer on any thread, even at once on the main thread: the
-        // hand-over always goes through the main queue, so the caller is never called
-        // back from inside its own request.
-        DispatchQueue::main()->async([completionHandler, granted] {
-            if (completionHandler) {
-                completionHandler(granted ? CameraAuthorizationStatus::granted : CameraAuthorizationStatus::unauthorized);
-            }
+void RequestsHelper::requestCameraPermission(
+    std::function<void(CameraAuthorizationStatus)> completionHandler) {
+    AVCaptureDevice::requestAccess(
+        AVMediaTypeVideo, [completionHandler = std::move(completionHandler)](bool granted) {
+            // The platform may answer on any thread, even at once on the main thread: the
+            // hand-over always goes through the main queue, so the caller is never called
+            // back from inside its own request.
+            DispatchQueue::main()->async([completionHandler, granted] {
+                if (completionHandler) {
+                    completionHandler(granted ? CameraAuthorizationStatus::granted
+                                              : CameraAuthorizationStatus::unauthorized);
+                }
+            });
         });
-    });
 }
 
 CameraAuthorizationStatus RequestsHelper::cameraAuthorizationStatus() {

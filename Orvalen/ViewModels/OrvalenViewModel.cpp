@@ -29,15 +29,25 @@ std::shared_ptr<CameraManager> DefaultOrvalenViewModel::cameraManager() {
     return cameraManager_;
 }
 
-bool DefaultOrvalenViewModel::takePicture() const { return takePicture_.load(); }
+bool DefaultOrvalenViewModel::takePicture() const {
+    return takePicture_.load();
+}
 
-void DefaultOrvalenViewModel::setTakePicture(bool takePicture) { takePicture_.store(takePicture); }
+void DefaultOrvalenViewModel::setTakePicture(bool takePicture) {
+    takePicture_.store(takePicture);
+}
 
-bool DefaultOrvalenViewModel::faceDetected() const { return faceDetected_; }
+bool DefaultOrvalenViewModel::faceDetected() const {
+    return faceDetected_;
+}
 
-void DefaultOrvalenViewModel::setFaceDetected(bool faceDetected) { faceDetected_ = faceDetected; }
+void DefaultOrvalenViewModel::setFaceDetected(bool faceDetected) {
+    faceDetected_ = faceDetected;
+}
 
-std::shared_ptr<UIImage> DefaultOrvalenViewModel::capturedImage() const { return capturedImage_; }
+std::shared_ptr<UIImage> DefaultOrvalenViewModel::capturedImage() const {
+    return capturedImage_;
+}
 
 void DefaultOrvalenViewModel::setCapturedImage(std::shared_ptr<UIImage> capturedImage) {
     capturedImage_ = std::move(capturedImage);
@@ -54,9 +64,13 @@ void DefaultOrvalenViewModel::flipCamera(std::function<void()> completionHandler
     });
 }
 
-void DefaultOrvalenViewModel::stopCameraFeed() { cameraManager()->stopCamera(); }
+void DefaultOrvalenViewModel::stopCameraFeed() {
+    cameraManager()->stopCamera();
+}
 
-void DefaultOrvalenViewModel::startCameraFeed() { cameraManager()->startCamera(); }
+void DefaultOrvalenViewModel::startCameraFeed() {
+    cameraManager()->startCamera();
+}
 
 void DefaultOrvalenViewModel::outputBufferImage(const CMSampleBufferRef& sampleBuffer) {
     auto faceDetection = faceDetectionManager_;

@@ -58,7 +58,8 @@ class DefaultOrvalenViewModel final : public OrvalenViewModel,
 public:
     // init(with:). Makes the face-detection manager; no camera manager yet, nothing
     // started.
-    static std::shared_ptr<DefaultOrvalenViewModel> make(const std::shared_ptr<OrvalenViewModelDelegate>& delegate);
+    static std::shared_ptr<DefaultOrvalenViewModel>
+    make(const std::shared_ptr<OrvalenViewModelDelegate>& delegate);
 
     bool haveCameraAccess() override;
     std::shared_ptr<CameraManager> cameraManager() override;
