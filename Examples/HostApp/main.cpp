@@ -1,38 +1,53 @@
-// Console host: drives the camera session of the component on the bundled default clip
-// (or a file, or a V4L2 camera) and reports what it sees, until the screen exists.
+// Example host: runs the component's camera pipeline (camera session, face detection,
+// smoothing, still image) on the bundled default clip, or a file, or a V4L2 camera, and
+// reports what a screen would be told. It plays the screen's part: it sets up the
+// preview container, shows the shutter enabled only while a face is in view, takes a
+// picture at the first face, switches camera halfway, and writes PNG screenshots of the
+// preview with the shutter.
 //
-//   OrvalenHostApp [--seconds N] [--camera /dev/videoN] [--source PATH]
+//   OrvalenHostApp [--seconds N] [--camera /dev/videoN] [--source PATH] [--out DIR]
 
-#include "Orvalen/Helpers/CameraManager.hpp"
+#include "Orvalen/Helpers/RequestsHelper.hpp"
+#include "Orvalen/ViewModels/OrvalenViewModel.hpp"
+#include "Orvalen/Views/UIButton/CameraCaptureButtonView.hpp"
 
 #include <AVFoundation/AVFoundation.hpp>
 #include <AVFoundation/FrameSources/FileFrameSource.hpp>
 #include <AVFoundation/FrameSources/SyntheticFrameSource.hpp>
 #include <AVFoundation/FrameSources/WebcamFrameSource.hpp>
 #include <Dispatch/Dispatch.hpp>
+#include <Foundation/Bundle.hpp>
+#include <UIKit/NSLayoutConstraint.hpp>
+#include <UIKit/UIFont.hpp>
+#include <UIKit/UIRenderer.hpp>
 #include <UIKit/UIView.hpp>
+#include <UIKit/UIWindow.hpp>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
 const char* const kDefaultClip = ORVALEN_SOURCE_DIR "/Examples/HostApp/Resources/default_clip.avi";
 
 struct Options {
-    double seconds = 10.0;
+    double seconds = 24.0; // the default clip once through
     std::string camera;
     std::string source;
+    std::string out = "out";
 };
 
 void printUsage(std::FILE* to) {
-    std::fprintf(to, "usage: OrvalenHostApp [--seconds N] [--camera /dev/videoN] [--source PATH]\n"
-                     "  --seconds N      run for N seconds (default 10), switching camera halfway\n"
-                     "  --camera DEVICE  show a V4L2 camera (falls back to the default clip)\n"
-                     "  --source PATH    show an image, a folder of images or a video file\n");
+    std::fprintf(to,
+                 "usage: OrvalenHostApp [--seconds N] [--camera /dev/videoN] [--source PATH] [--out DIR]\n"
+                 "  --seconds N      run for N seconds (default 24), switching camera halfway\n"
+                 "  --camera DEVICE  show a V4L2 camera (falls back to the default clip)\n"
+                 "  --source PATH    show an image, a folder of images or a video file\n"
+                 "  --out DIR        where screenshots and the still image go (default ./out)\n");
 }
 
 bool parse(int argc, char** argv, Options& options) {
@@ -53,6 +68,8 @@ bool parse(int argc, char** argv, Options& options) {
             options.camera = argv[++i];
         } else if (arg == "--source" && hasValue) {
             options.source = argv[++i];
+        } else if (arg == "--out" && hasValue) {
+            options.out = argv[++i];
         } else {
             std::fprintf(stderr, "Unknown or incomplete option \"%s\".\n", arg.c_str());
             return false;
@@ -105,19 +122,80 @@ std::string positionName(AVCaptureDevicePosition position) {
     return "other (" + std::to_string(int(position)) + ")";
 }
 
-// Stands where the screen's view model will: counts the frames the manager hands over.
-class FrameCounter final : public CameraManagerDelegate {
+// Plays the screen's part towards the view model: follows the smoothed face reports
+// with the shutter, and keeps the still image when it arrives.
+class ConsoleScreen final : public OrvalenViewModelDelegate {
 public:
-    void outputBufferImage(const CMSampleBufferRef& sampleBuffer) override {
-        frames.fetch_add(1);
-        if (auto picture = CMSampleBufferGetImageBuffer(sampleBuffer)) {
-            width.store(int(picture->width()));
-            height.store(int(picture->height()));
+    void realTimeFaceDetection(bool hasFace, CGRect faceFrame) override {
+        ++reports;
+        if (shutter) {
+            shutter->setIsButtonActive(hasFace);
+        }
+        if (!lastDecision || *lastDecision != hasFace) {
+            if (hasFace) {
+                std::printf("[%5.1f s] face in view at (%.0f, %.0f) %.0fx%.0f: shutter enabled\n", elapsed(),
+                            faceFrame.origin.x, faceFrame.origin.y, faceFrame.size.width,
+                            faceFrame.size.height);
+            } else {
+                std::printf("[%5.1f s] missing a human face: shutter disabled\n", elapsed());
+            }
+            lastDecision = hasFace;
+        }
+        if (hasFace && !pictureRequested) {
+            if (auto model = viewModel.lock()) {
+                // What a tap on the enabled shutter does.
+                pictureRequested = true;
+                model->setTakePicture(true);
+                std::printf("[%5.1f s] taking a picture\n", elapsed());
+            }
         }
     }
-    std::atomic<std::uint64_t> frames{0};
-    std::atomic<int> width{0}, height{0};
+
+    void updateImageView() override {
+        auto model = viewModel.lock();
+        auto image = model ? model->capturedImage() : nullptr;
+        if (!image || !image->ciImage()) {
+            return;
+        }
+        ++stills;
+        const auto buffer = image->ciImage()->pixelBuffer();
+        std::printf("[%5.1f s] still image %zux%zu (scale %.0f) wrapping the frame's own pixel buffer\n",
+                    elapsed(), buffer->width(), buffer->height(), image->scale());
+        auto bitmap = CGImage::make(buffer->width(), buffer->height());
+        if (bitmap) {
+            cairo_surface_flush(bitmap->surface());
+            image->ciImage()->renderBGRA(cairo_image_surface_get_data(bitmap->surface()),
+                                         std::size_t(cairo_image_surface_get_stride(bitmap->surface())),
+                                         buffer->width(), buffer->height());
+            cairo_surface_mark_dirty(bitmap->surface());
+            std::string error;
+            if (bitmap->writePNG(stillPath, &error)) {
+                std::printf("          written to %s\n", stillPath.c_str());
+            } else {
+                std::printf("          could not be written: %s\n", error.c_str());
+            }
+        }
+    }
+
+    double elapsed() const { return RunLoop::main().now() - start; }
+
+    std::weak_ptr<DefaultOrvalenViewModel> viewModel;
+    std::shared_ptr<CameraCaptureButtonView> shutter;
+    std::optional<bool> lastDecision;
+    bool pictureRequested = false;
+    std::uint64_t reports = 0;
+    std::uint64_t stills = 0;
+    std::string stillPath;
+    double start = 0;
 };
+
+void registerHostFonts() {
+    for (const char* font : {"JosefinSans_400Regular", "JosefinSans_600SemiBold"}) {
+        if (auto path = Bundle::mainBundle()->pathForResource(font, "ttf", "fonts")) {
+            UIFont::registerFontFile(*path);
+        }
+    }
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -128,6 +206,15 @@ int main(int argc, char** argv) {
     }
     RunLoop& loop = RunLoop::main();
     loop.setClock(std::make_shared<SteadyClock>());
+    registerHostFonts();
+
+    std::error_code error;
+    std::filesystem::create_directories(options.out, error);
+    if (error) {
+        std::fprintf(stderr, "Cannot create the output folder %s: %s.\n", options.out.c_str(),
+                     error.message().c_str());
+        return 1;
+    }
 
     auto source = chooseSource(options);
     source->startRealTime();
@@ -135,62 +222,108 @@ int main(int argc, char** argv) {
     // camera shows the same clip the other way round.
     AVCaptureDevice::setDevices({AVCaptureDevice::makeCamera(AVCaptureDevicePosition::front, source),
                                  AVCaptureDevice::makeCamera(AVCaptureDevicePosition::back, source)});
-    AVCaptureDevice::setAuthorizationStatus(AVMediaTypeVideo, AVAuthorizationStatus::authorized);
+    AVCaptureDevice::setAccessPrompt(AVCaptureDevice::immediatePrompt(true));
 
-    auto counter = std::make_shared<FrameCounter>();
-    auto manager = CameraManager::make(counter);
-    auto container = UIView::make({0, 0, 390, 844});
-    manager->setupCameraView(container);
-    std::printf("Camera session %s on the %s camera, %.0f frames per second; running for %.0f s.\n",
-                manager->isRunning() ? "running" : "NOT running",
-                positionName(manager->cameraPosition()).c_str(), source->frameRate(), options.seconds);
+    auto screen = std::make_shared<ConsoleScreen>();
+    screen->start = loop.now();
+    screen->stillPath = (std::filesystem::path(options.out) / "still.png").string();
+    auto viewModel = DefaultOrvalenViewModel::make(screen);
+    screen->viewModel = viewModel;
 
-    const double start = loop.now();
-    std::uint64_t lastFrames = 0, lastDropped = 0;
-    double lastReport = start;
+    // A phone-sized window: the preview container fills it, the shutter sits at the
+    // bottom centre.
+    auto window = UIWindow::make({390, 844}, 2);
+    auto container = UIView::make(window->bounds());
+    window->addSubview(container);
+    auto shutter = CameraCaptureButtonView::make();
+    shutter->setTranslatesAutoresizingMaskIntoConstraints(false);
+    window->addSubview(shutter);
+    NSLayoutConstraint::activateConstraints({
+        shutter->centerXAnchor().constraintEqualToAnchor(window->centerXAnchor()),
+        shutter->bottomAnchor().constraintEqualToAnchor(window->bottomAnchor(), -40),
+        shutter->widthAnchor().constraintEqualToConstant(70),
+        shutter->heightAnchor().constraintEqualToConstant(70),
+    });
+    screen->shutter = shutter;
+
+    bool started = false;
+    RequestsHelper::requestCameraPermission([&](CameraAuthorizationStatus status) {
+        if (status != CameraAuthorizationStatus::granted) {
+            std::printf("Camera access refused.\n");
+            loop.stop();
+            return;
+        }
+        viewModel->cameraManager()->setupCameraView(container);
+        started = true;
+        auto manager = viewModel->cameraManager();
+        std::printf("Camera access granted. Session %s on the %s camera, %.0f frames per second; running for "
+                    "%.0f s.\n",
+                    manager->isRunning() ? "running" : "NOT running",
+                    positionName(manager->cameraPosition()).c_str(), source->frameRate(), options.seconds);
+    });
+
+    std::uint64_t lastFrames = 0;
+    double lastReport = screen->start;
+    int screenshot = 0;
     std::function<void()> report = [&] {
+        if (!started) {
+            return;
+        }
+        auto manager = viewModel->cameraManager();
         const double now = loop.now();
-        const std::uint64_t frames = counter->frames.load();
-        const std::uint64_t dropped = manager->dataOutput()->droppedFrameCount();
+        const std::uint64_t frames = manager->previewLayer()->receivedFrameCount();
         const double span = now - lastReport;
-        std::printf(
-            "[%5.1f s] %3llu frames delivered (%5.1f per second), %llu dropped, camera %s, frame %dx%d, "
-            "preview has %llu pictures\n",
-            now - start, static_cast<unsigned long long>(frames - lastFrames),
-            span > 0 ? double(frames - lastFrames) / span : 0.0,
-            static_cast<unsigned long long>(dropped - lastDropped),
-            positionName(manager->cameraPosition()).c_str(), counter->width.load(), counter->height.load(),
-            static_cast<unsigned long long>(manager->previewLayer()->receivedFrameCount()));
-        std::fflush(stdout);
+        std::printf("[%5.1f s] %5.1f frames per second, %llu dropped so far, camera %s, %llu face reports\n",
+                    screen->elapsed(), span > 0 ? double(frames - lastFrames) / span : 0.0,
+                    static_cast<unsigned long long>(manager->dataOutput()->droppedFrameCount()),
+                    positionName(manager->cameraPosition()).c_str(),
+                    static_cast<unsigned long long>(screen->reports));
         lastFrames = frames;
-        lastDropped = dropped;
         lastReport = now;
-        if (now - start + 1.0 < options.seconds) {
+        if (++screenshot % 3 == 0) {
+            const auto path =
+                (std::filesystem::path(options.out) / ("screen-" + std::to_string(screenshot / 3) + ".png"))
+                    .string();
+            std::string why;
+            if (UIRenderer::snapshot(*window, path, &why)) {
+                std::printf("          screenshot %s\n", path.c_str());
+            } else {
+                std::printf("          screenshot failed: %s\n", why.c_str());
+            }
+        }
+        std::fflush(stdout);
+        if (now - screen->start + 1.0 < options.seconds) {
             loop.schedule(1.0, report);
         }
     };
     loop.schedule(1.0, report);
 
     loop.schedule(options.seconds / 2, [&] {
-        std::printf("Switching camera (now %s)...\n", positionName(manager->cameraPosition()).c_str());
-        manager->toggleCamera([&] {
-            std::printf("Camera switched: now %s.\n", positionName(manager->cameraPosition()).c_str());
+        std::printf("Switching camera (now %s)...\n",
+                    positionName(viewModel->cameraManager()->cameraPosition()).c_str());
+        viewModel->flipCamera([&] {
+            std::printf("Camera switched: now %s.\n",
+                        positionName(viewModel->cameraManager()->cameraPosition()).c_str());
         });
     });
 
     loop.schedule(options.seconds, [&] {
-        manager->stopCamera();
-        std::printf("Done: %llu frames delivered, %llu dropped in %.1f s; session %s.\n",
-                    static_cast<unsigned long long>(counter->frames.load()),
-                    static_cast<unsigned long long>(manager->dataOutput()->droppedFrameCount()),
-                    loop.now() - start, manager->isRunning() ? "still running" : "stopped");
+        auto manager = viewModel->cameraManager();
+        viewModel->stopCameraFeed();
+        std::printf(
+            "Done after %.1f s: %llu frames shown, %llu dropped, %llu face reports, %llu still image(s); "
+            "session %s.\n",
+            screen->elapsed(), static_cast<unsigned long long>(manager->previewLayer()->receivedFrameCount()),
+            static_cast<unsigned long long>(manager->dataOutput()->droppedFrameCount()),
+            static_cast<unsigned long long>(screen->reports), static_cast<unsigned long long>(screen->stills),
+            manager->isRunning() ? "still running" : "stopped");
         loop.stop();
     });
 
     loop.run();
 
     source->stopRealTime();
-    manager->sessionQueue()->waitUntilIdle();
+    viewModel->cameraManager()->sessionQueue()->waitUntilIdle();
     AVCaptureDevice::setDevices({});
     return 0;
 }
