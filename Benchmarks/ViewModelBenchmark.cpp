@@ -1,0 +1,176 @@
+// The view model's per-frame work on the frame queue, detection left out: the request
+// to the detector (a stand-in that answers at once with no face), the flag test and,
+// while a picture is requested, the still image. Also the answers' smoothing on the
+// main thread, and whether 3,600 frames (two minutes at 30 fps) leave memory behind.
+//
+// Counters: allocations per frame, bytes of pixels copied per frame (none: the still
+// image wraps the frame's buffer), live allocations and resident memory before and
+// after 3,600 frames.
+
+#include "Orvalen/ViewModels/OrvalenViewModel.hpp"
+
+#include <Dispatch/Dispatch.hpp>
+#include <FaceDetection/FaceDetectorRegistry.hpp>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <new>
+
+namespace {
+std::atomic<std::int64_t> allocations{0};
+std::atomic<std::int64_t> frees{0};
+
+double residentMiB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+} // namespace
+
+__attribute__((noinline)) void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+__attribute__((noinline)) void operator delete(void* p) noexcept {
+    if (p) {
+        frees.fetch_add(1, std::memory_order_relaxed);
+    }
+    std::free(p);
+}
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept {
+    if (p) {
+        frees.fetch_add(1, std::memory_order_relaxed);
+    }
+    std::free(p);
+}
+
+namespace {
+// Answers every request on the next main-loop turn with an empty list, so only the
+// view model's own work is measured.
+class InstantDetector final : public FaceDetector {
+public:
+    explicit InstantDetector(const FaceDetectorOptions& options) : FaceDetector(options) {}
+    void process(std::shared_ptr<VisionImage>, FaceDetectionCallback completion) override {
+        DispatchQueue::main()->async(
+            [completion = std::move(completion)] { completion(std::vector<Face>{}, std::nullopt); });
+    }
+};
+
+class SilentScreen final : public OrvalenViewModelDelegate {
+public:
+    void realTimeFaceDetection(bool, CGRect) override { ++reports; }
+    void updateImageView() override { ++images; }
+    std::uint64_t reports = 0, images = 0;
+};
+
+struct Fixture {
+    Fixture() {
+        FaceDetectorRegistry::shared().setFactory(
+            [](const FaceDetectorOptions& options) { return std::make_shared<InstantDetector>(options); });
+        RunLoop::main().setClock(std::make_shared<ManualClock>());
+        viewModel = DefaultOrvalenViewModel::make(screen);
+        viewModel->cameraManager(); // made on the main thread before frames flow, as on screen
+        frame = CMSampleBuffer::make(CVPixelBuffer::make(1280, 720));
+    }
+    ~Fixture() {
+        RunLoop::main().runUntilIdle();
+        FaceDetectorRegistry::shared().setFactory(nullptr);
+    }
+    std::shared_ptr<SilentScreen> screen = std::make_shared<SilentScreen>();
+    std::shared_ptr<DefaultOrvalenViewModel> viewModel;
+    CMSampleBufferRef frame;
+};
+
+// One frame, no picture requested: the detection request and the flag test.
+void BM_ViewModelPerFrame(benchmark::State& state) {
+    Fixture f;
+    std::int64_t before = allocations.load();
+    std::uint64_t frames = 0;
+    for (auto _ : state) {
+        f.viewModel->outputBufferImage(f.frame);
+        ++frames;
+        if (frames % 64 == 0) {
+            state.PauseTiming();
+            RunLoop::main().runUntilIdle();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["allocs/frame"] = double(allocations.load() - before) / double(frames);
+}
+BENCHMARK(BM_ViewModelPerFrame)->Unit(benchmark::kMicrosecond);
+
+// One frame while a picture is requested: adds the still image and its hand-off.
+void BM_ViewModelPerFrameTakingPicture(benchmark::State& state) {
+    Fixture f;
+    const auto* pixels = f.frame->imageBuffer()->baseAddress();
+    bool sameBuffer = true;
+    for (auto _ : state) {
+        f.viewModel->setTakePicture(true);
+        f.viewModel->outputBufferImage(f.frame);
+        state.PauseTiming();
+        RunLoop::main().runUntilIdle();
+        auto image = f.viewModel->capturedImage();
+        sameBuffer = sameBuffer && image && image->ciImage()->pixelBuffer()->baseAddress() == pixels;
+        state.ResumeTiming();
+    }
+    state.counters["pixels copied"] = sameBuffer ? 0 : 1;
+}
+BENCHMARK(BM_ViewModelPerFrameTakingPicture)->Unit(benchmark::kMicrosecond);
+
+// The answer handler: one append, at most one removal, two counts over 19 entries.
+void BM_ViewModelSmoothing(benchmark::State& state) {
+    Fixture f;
+    for (int i = 0; i < 19; ++i) {
+        f.viewModel->outputBufferImage(f.frame);
+    }
+    RunLoop::main().runUntilIdle();
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.viewModel->outputBufferImage(f.frame);
+        state.ResumeTiming();
+        RunLoop::main().runOnce();
+    }
+}
+BENCHMARK(BM_ViewModelSmoothing)->Unit(benchmark::kMicrosecond);
+
+// Two minutes of a 30 fps camera, answers pumped as they come, a picture every 600
+// frames: live allocations and resident memory must end where they started.
+void BM_ViewModel3600Frames(benchmark::State& state) {
+    Fixture f;
+    for (int i = 0; i < 100; ++i) { // warm up: the window fills, the first image is kept
+        f.viewModel->outputBufferImage(f.frame);
+        RunLoop::main().runUntilIdle();
+    }
+    double rssBefore = 0, rssAfter = 0;
+    std::int64_t liveBefore = 0, liveAfter = 0;
+    for (auto _ : state) {
+        liveBefore = allocations.load() - frees.load();
+        rssBefore = residentMiB();
+        for (int i = 0; i < 3600; ++i) {
+            if (i % 600 == 0) {
+                f.viewModel->setTakePicture(true);
+            }
+            f.viewModel->outputBufferImage(f.frame);
+            RunLoop::main().runUntilIdle();
+        }
+        liveAfter = allocations.load() - frees.load();
+        rssAfter = residentMiB();
+    }
+    state.counters["live allocs before"] = double(liveBefore);
+    state.counters["live allocs after"] = double(liveAfter);
+    state.counters["RSS MiB before"] = rssBefore;
+    state.counters["RSS MiB after"] = rssAfter;
+    state.counters["reports"] = double(f.screen->reports);
+    state.counters["still images"] = double(f.screen->images);
+}
+BENCHMARK(BM_ViewModel3600Frames)->Unit(benchmark::kMillisecond)->Iterations(1);
+} // namespace
+
+BENCHMARK_MAIN();
