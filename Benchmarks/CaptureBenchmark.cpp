@@ -13,6 +13,8 @@
 #include <UIKit/UIView.hpp>
 
 #include <benchmark/benchmark.h>
+
+#include "Support/AllocationCounter.hpp"
 #include <unistd.h>
 
 #include <atomic>
@@ -21,32 +23,7 @@
 #include <fstream>
 #include <new>
 
-namespace {
-std::atomic<std::uint64_t> allocations{0};
-
-double residentMiB() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-} // namespace
-
-// The replacements stay out of line: inlined, GCC would take memory from malloc()
-// released by operator delete (or the reverse) for a mismatch.
-__attribute__((noinline)) void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+using allocation_counter::residentMiB;
 
 namespace {
 constexpr int kWidth = 1280, kHeight = 720;
@@ -126,11 +103,11 @@ static void BM_ManagerPerFrameWork(benchmark::State& state) {
     auto sample = CMSampleBuffer::make(CVPixelBuffer::make(kWidth, kHeight));
     rig.manager->captureOutput(output, sample, connection);
 
-    const std::uint64_t before = allocations.load();
+    const std::uint64_t before = std::uint64_t(allocation_counter::allocations.load());
     for (auto _ : state) {
         rig.manager->captureOutput(output, sample, connection);
     }
-    const std::uint64_t made = allocations.load() - before;
+    const std::uint64_t made = std::uint64_t(allocation_counter::allocations.load()) - before;
 
     state.counters["allocations_per_frame"] = double(made) / double(state.iterations());
 }

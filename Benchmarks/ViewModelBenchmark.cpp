@@ -12,6 +12,8 @@
 #include <Dispatch/Dispatch.hpp>
 #include <FaceDetection/FaceDetectorRegistry.hpp>
 #include <benchmark/benchmark.h>
+
+#include "Support/AllocationCounter.hpp"
 #include <unistd.h>
 
 #include <atomic>
@@ -19,37 +21,7 @@
 #include <fstream>
 #include <new>
 
-namespace {
-std::atomic<std::int64_t> allocations{0};
-std::atomic<std::int64_t> frees{0};
-
-double residentMiB() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-} // namespace
-
-__attribute__((noinline)) void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept {
-    if (p) {
-        frees.fetch_add(1, std::memory_order_relaxed);
-    }
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept {
-    if (p) {
-        frees.fetch_add(1, std::memory_order_relaxed);
-    }
-    std::free(p);
-}
+using allocation_counter::residentMiB;
 
 namespace {
 // Answers every request on the next main-loop turn with an empty list, so only the
@@ -91,7 +63,7 @@ struct Fixture {
 // One frame, no picture requested: the detection request and the flag test.
 void BM_ViewModelPerFrame(benchmark::State& state) {
     Fixture f;
-    std::int64_t before = allocations.load();
+    std::int64_t before = allocation_counter::allocations.load();
     std::uint64_t frames = 0;
     for (auto _ : state) {
         f.viewModel->outputBufferImage(f.frame);
@@ -102,7 +74,7 @@ void BM_ViewModelPerFrame(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
-    state.counters["allocs/frame"] = double(allocations.load() - before) / double(frames);
+    state.counters["allocs/frame"] = double(allocation_counter::allocations.load() - before) / double(frames);
 }
 BENCHMARK(BM_ViewModelPerFrame)->Unit(benchmark::kMicrosecond);
 
@@ -151,7 +123,7 @@ void BM_ViewModel3600Frames(benchmark::State& state) {
     double rssBefore = 0, rssAfter = 0;
     std::int64_t liveBefore = 0, liveAfter = 0;
     for (auto _ : state) {
-        liveBefore = allocations.load() - frees.load();
+        liveBefore = allocation_counter::allocations.load() - allocation_counter::frees.load();
         rssBefore = residentMiB();
         for (int i = 0; i < 3600; ++i) {
             if (i % 600 == 0) {
@@ -160,7 +132,7 @@ void BM_ViewModel3600Frames(benchmark::State& state) {
             f.viewModel->outputBufferImage(f.frame);
             RunLoop::main().runUntilIdle();
         }
-        liveAfter = allocations.load() - frees.load();
+        liveAfter = allocation_counter::allocations.load() - allocation_counter::frees.load();
         rssAfter = residentMiB();
     }
     state.counters["live allocs before"] = double(liveBefore);
