@@ -35,6 +35,10 @@ public:
     // The Core Graphics colour that layers and graphics contexts take.
     ::CGColor CGColor() const { return {red_, green_, blue_, alpha_}; }
 
+    // Makes this the fill colour of the current graphics context (UIGraphicsGetCurrentContext);
+    // does nothing when there is none.
+    void setFill() const;
+
     std::shared_ptr<UIColor> withAlphaComponent(float alpha) const {
         return colorWithRGBA(red_, green_, blue_, alpha);
     }

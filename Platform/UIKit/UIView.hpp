@@ -259,6 +259,13 @@ protected:
     // On-screen alpha: the animation's presentation value while one runs, else alpha.
     CGFloat presentationAlpha() const;
 
+    // Constructs a T without running an initialiser, for a subclass's own initialiser
+    // that reaches a base class's initialiser directly (`view->UILabel::initWithFrame(...)`)
+    // instead of its own override.
+    template <class T, class... Args> static std::shared_ptr<T> allocate(Args&&... args) {
+        return construct<T>(std::forward<Args>(args)...);
+    }
+
 private:
     friend class NSLayoutConstraint;
     friend class UILayoutGuide;

@@ -3,7 +3,7 @@
 #include <UIKit/NSLayoutConstraint.hpp>
 
 CameraCaptureButtonView::CameraCaptureButtonView() {
-    captureButton_ = UIView::make<UIControl>();
+    captureButton_ = UIButton::make();
     captureButton_->setTranslatesAutoresizingMaskIntoConstraints(false);
     captureButton_->layer()->setCornerRadius(27.5);
     captureButton_->setBackgroundColor(UIColor::whiteColor());

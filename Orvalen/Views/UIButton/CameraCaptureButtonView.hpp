@@ -1,6 +1,6 @@
 #pragma once
 
-#include <UIKit/UIControl.hpp>
+#include <UIKit/UIButton.hpp>
 #include <UIKit/UIView.hpp>
 
 #include <memory>
@@ -49,7 +49,7 @@ private:
 
 public:
     // The disc.
-    const std::shared_ptr<UIControl>& captureButton() const { return captureButton_; }
+    const std::shared_ptr<UIButton>& captureButton() const { return captureButton_; }
 
     // Sets up the ring on the layer; draws nothing into the context.
     void draw(const CGRect& rect) override;
@@ -63,6 +63,6 @@ private:
     void connectButton();
 
     bool isButtonActive_ = false;
-    std::shared_ptr<UIControl> captureButton_;
+    std::shared_ptr<UIButton> captureButton_;
     std::weak_ptr<CameraCaptureButtonViewDelegate> delegate_;
 };
