@@ -97,6 +97,17 @@ private:
     void drawBody(cairo_t* cr, CALayer& layer, UIView* view, const CGRect& bounds,
                   double backgroundAlpha = 1);
     void drawWithShadow(cairo_t* cr, CALayer& layer, UIView* view, const CGRect& bounds, double opacity);
+    // The body at `opacity`, through a group when it is translucent.
+    void drawBodyInGroup(cairo_t* cr, CALayer& layer, UIView* view, const CGRect& bounds, double opacity) {
+        if (opacity < 1) {
+            cairo_push_group(cr);
+            drawBody(cr, layer, view, bounds);
+            cairo_pop_group_to_source(cr);
+            cairo_paint_with_alpha(cr, opacity);
+        } else {
+            drawBody(cr, layer, view, bounds);
+        }
+    }
     void drawContents(cairo_t* cr, CALayer& layer, const CGRect& bounds);
     void drawRecording(cairo_t* cr, const UIViewDrawing& drawing, const CGRect& bounds);
     static bool isPlainLeaf(const CALayer& layer, const UIView* view) {
@@ -162,13 +173,8 @@ void UICompositor::drawLayer(cairo_t* cr, CALayer& layer) {
     } else if (opacity < 1 && isPlainLeaf(layer, view)) {
         // Only a background to draw: its alpha carries the opacity, no group needed.
         drawBody(cr, layer, view, bounds, opacity);
-    } else if (opacity < 1) {
-        cairo_push_group(cr);
-        drawBody(cr, layer, view, bounds);
-        cairo_pop_group_to_source(cr);
-        cairo_paint_with_alpha(cr, opacity);
     } else {
-        drawBody(cr, layer, view, bounds);
+        drawBodyInGroup(cr, layer, view, bounds, opacity);
     }
     cairo_restore(cr);
 }
@@ -406,14 +412,7 @@ void UICompositor::drawWithShadow(cairo_t* cr, CALayer& layer, UIView* view, con
     }
     cairo_restore(cr);
     if (!content) {
-        if (opacity < 1) {
-            cairo_push_group(cr);
-            drawBody(cr, layer, view, bounds);
-            cairo_pop_group_to_source(cr);
-            cairo_paint_with_alpha(cr, opacity);
-        } else {
-            drawBody(cr, layer, view, bounds);
-        }
+        drawBodyInGroup(cr, layer, view, bounds, opacity);
     }
     cairo_surface_destroy(mask);
     if (content) {
