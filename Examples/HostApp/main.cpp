@@ -16,6 +16,7 @@
 #include <AVFoundation/FrameSources/SyntheticFrameSource.hpp>
 #include <AVFoundation/FrameSources/WebcamFrameSource.hpp>
 #include <Dispatch/Dispatch.hpp>
+#include <FaceDetection/FaceDetectorRegistry.hpp>
 #include <Foundation/Bundle.hpp>
 #include <UIKit/NSLayoutConstraint.hpp>
 #include <UIKit/UIFont.hpp>
@@ -325,5 +326,7 @@ int main(int argc, char** argv) {
     source->stopRealTime();
     viewModel->cameraManager()->sessionQueue()->waitUntilIdle();
     AVCaptureDevice::setDevices({});
+    // End the detector's workers now, before the process's static destruction.
+    FaceDetectorRegistry::shared().reset();
     return 0;
 }

@@ -63,6 +63,9 @@ protected:
     void TearDown() override {
         viewModel->stopCameraFeed();
         AVCaptureDevice::resetToDefaults();
+        // The detector's workers end here, not during the process's static
+        // destruction, where OpenCV's own statics may already be gone.
+        FaceDetectorRegistry::shared().reset();
     }
 
     // Shows `picture` for `frames` frames, one at a time, each answered before the next.
