@@ -167,8 +167,9 @@ void UICompositor::drawLayer(cairo_t* cr, CALayer& layer) {
                     -layer.anchorPoint().y * size.height - g.bounds.origin.y);
     CGRect bounds{g.bounds.origin, size};
 
+    // A layer that masks to its bounds clips its own shadow away, as on the platform.
     auto shadow = layer.shadowColor();
-    if (shadow && shadow->alpha > 0 && layer.shadowOpacity() > 0) {
+    if (shadow && shadow->alpha > 0 && layer.shadowOpacity() > 0 && !layer.masksToBounds()) {
         drawWithShadow(cr, layer, view, bounds, opacity);
     } else if (opacity < 1 && isPlainLeaf(layer, view)) {
         // Only a background to draw: its alpha carries the opacity, no group needed.

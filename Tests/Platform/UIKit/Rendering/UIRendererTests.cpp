@@ -152,6 +152,19 @@ TEST(UIRenderer, ShadowWithPlatformDefaultsFallsUpwardsAndIsBlurred) {
     EXPECT_EQ(image->pixel(40, 50), rgba(255, 255, 255)); // the card covers its shadow
 }
 
+TEST(UIRenderer, ALayerThatMasksToItsBoundsCastsNoShadow) {
+    Screen s;
+    auto card = s.add({10, 20, 20, 10}, UIColor::whiteColor());
+    card->layer()->setShadowOpacity(1);
+    card->layer()->setShadowRadius(0);
+    card->layer()->setShadowOffset({0, 6});
+
+    card->layer()->setMasksToBounds(true);
+    auto image = s.render();
+
+    EXPECT_EQ(image->pixel(40, 64), rgba(255, 255, 255)); // where the shadow would fall
+}
+
 TEST(UIRenderer, DrawsCustomContentOnceAndAgainOnlyAfterSetNeedsDisplay) {
     Screen s;
     auto view = UIView::make<CountingView>({0, 0, 20, 20});
