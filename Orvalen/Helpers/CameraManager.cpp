@@ -1,5 +1,6 @@
 #include "Orvalen/Helpers/CameraManager.hpp"
 
+#include <Dispatch/RunLoop.hpp>
 #include <Foundation/NSOperationQueue.hpp>
 
 #include <algorithm>
@@ -22,6 +23,12 @@ CameraManager::CameraManager(std::weak_ptr<CameraManagerDelegate> delegate)
 
 std::shared_ptr<CameraManager> CameraManager::make(std::weak_ptr<CameraManagerDelegate> delegate) {
     return std::shared_ptr<CameraManager>(new CameraManager(std::move(delegate)));
+}
+
+CameraManager::~CameraManager() {
+    if (!RunLoop::isMainThread()) {
+        DispatchQueue::main()->async([view = std::move(cameraView_), layer = std::move(previewLayer_)] {});
+    }
 }
 
 void CameraManager::setupCameraView(const std::shared_ptr<UIView>& view) {

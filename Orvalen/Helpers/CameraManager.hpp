@@ -38,6 +38,11 @@ public:
     // The designated initialiser. Configures nothing: no preset, input or output, and
     // nothing starts.
     static std::shared_ptr<CameraManager> make(std::weak_ptr<CameraManagerDelegate> delegate);
+    // Stops nothing and removes nothing. The preview container and the preview layer
+    // belong to the main thread: when the last reference goes elsewhere (a frame in
+    // hand on "videoQueue", a pending switch on "Capture Session Queue"), they are let
+    // go on the main thread.
+    ~CameraManager() override;
 
     // Configures the session on `view` (the preview container, already at its final
     // size), puts the preview layer into it and starts the session. Main thread.

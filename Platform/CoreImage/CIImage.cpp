@@ -26,17 +26,19 @@ bool CIImage::renderBGRA(std::uint8_t* destination, std::size_t stride, std::siz
                      buffer.bytesPerRowOfPlane(0));
         cv::Mat chroma(int(buffer.heightOfPlane(1)), int(buffer.widthOfPlane(1)), CV_8UC2,
                        const_cast<std::uint8_t*>(buffer.baseAddressOfPlane(1)), buffer.bytesPerRowOfPlane(1));
-        if ((w % 2) == 0 && (h % 2) == 0) {
+        // An odd width or height has a chroma sample of its own for the last column or
+        // row; the luma plane is padded to even (repeating its edge) to convert, and
+        // the padding is cut off again.
+        const int paddedWidth = (w + 1) & ~1, paddedHeight = (h + 1) & ~1;
+        if (paddedWidth == w && paddedHeight == h) {
             cv::cvtColorTwoPlane(luma, chroma, out, cv::COLOR_YUV2BGRA_NV12);
         } else {
-            // Odd sizes: convert the even part and repeat the last row/column.
-            cv::Mat even;
-            int ew = std::max(2, w & ~1), eh = std::max(2, h & ~1);
-            cv::Mat lumaEven, chromaEven;
-            cv::resize(luma, lumaEven, {ew, eh});
-            cv::resize(chroma, chromaEven, {ew / 2, eh / 2});
-            cv::cvtColorTwoPlane(lumaEven, chromaEven, even, cv::COLOR_YUV2BGRA_NV12);
-            cv::resize(even, out, {w, h}, 0, 0, cv::INTER_NEAREST);
+            cv::Mat paddedLuma, converted;
+            cv::copyMakeBorder(luma, paddedLuma, 0, paddedHeight - h, 0, paddedWidth - w,
+                               cv::BORDER_REPLICATE);
+            cv::cvtColorTwoPlane(paddedLuma, chroma(cv::Rect(0, 0, paddedWidth / 2, paddedHeight / 2)),
+                                 converted, cv::COLOR_YUV2BGRA_NV12);
+            converted(cv::Rect(0, 0, w, h)).copyTo(out);
         }
     } else {
         cv::Mat bgra(h, w, CV_8UC4, const_cast<std::uint8_t*>(buffer.baseAddress()), buffer.bytesPerRow());

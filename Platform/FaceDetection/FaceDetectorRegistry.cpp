@@ -4,6 +4,8 @@
 #include <Dispatch/DispatchQueue.hpp>
 #include <Dispatch/RunLoop.hpp>
 
+#include <opencv2/dnn.hpp>
+
 #include <algorithm>
 
 namespace {
@@ -18,6 +20,11 @@ FaceDetectorRegistry& FaceDetectorRegistry::shared() {
     static FaceDetectorRegistry& registry = []() -> FaceDetectorRegistry& {
         RunLoop::main();
         DispatchQueue::main();
+        // OpenCV builds its network layer registry lazily, on a detector's worker. Built
+        // here first, it outlives the registry, so workers still loading a network at
+        // exit never see it destroyed.
+        cv::dnn::LayerParams identity;
+        cv::dnn::LayerFactory::createLayerInstance("Identity", identity);
         static FaceDetectorRegistry instance;
         return instance;
     }();

@@ -5,6 +5,7 @@
 #include <Foundation/NSOperationQueue.hpp>
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 namespace {
@@ -568,4 +569,39 @@ TEST_F(CameraManagerTest, FramesSwitchesAndStartStopFromThreeThreadsTogether) {
         EXPECT_TRUE(position == AVCaptureDevicePosition::front || position == AVCaptureDevicePosition::back ||
                     position == AVCaptureDevicePosition::unspecified);
     }
+}
+
+namespace {
+// Records on which thread it is destroyed.
+class ThreadRecordingView : public UIView {
+public:
+    ~ThreadRecordingView() override {
+        if (destroyedOnMainThread) {
+            *destroyedOnMainThread = RunLoop::isMainThread() ? 1 : 0;
+        }
+    }
+    std::atomic<int>* destroyedOnMainThread = nullptr;
+};
+} // namespace
+
+TEST_F(CaptureTest, ManagerReleasedOnTheSessionQueueLetsGoOfItsContainerOnTheMainThread) {
+    std::atomic<int> destroyedOnMainThread{-1};
+    auto container = UIView::make<ThreadRecordingView>(CGRect(0, 0, 10, 10));
+    container->destroyedOnMainThread = &destroyedOnMainThread;
+    auto manager = CameraManager::make({});
+    manager->setupCameraView(container);
+    container.reset();
+    auto sessionQueue = manager->sessionQueue();
+    std::promise<void> switchMayRun;
+    sessionQueue->async([gate = switchMayRun.get_future().share()] { gate.wait(); });
+    manager->toggleCamera(nullptr);
+
+    manager.reset(); // the waiting switch now holds the last reference
+    switchMayRun.set_value();
+    sessionQueue->waitUntilIdle();
+    const int beforePump = destroyedOnMainThread.load();
+    pumpMainLoop();
+
+    EXPECT_EQ(beforePump, -1);
+    EXPECT_EQ(destroyedOnMainThread.load(), 1);
 }

@@ -183,6 +183,22 @@ TEST_F(OrvalenViewModelTest, StillImageKeepsTheFrameBufferAliveAfterTheFrameIsGo
     EXPECT_TRUE(buffer.expired());
 }
 
+TEST_F(OrvalenViewModelTest, StoppingStartingAndFlippingTheCameraKeepTheRecentAnswers) {
+    answer(std::vector<bool>(16, true));
+    const auto reportsBefore = screen->reports.size();
+
+    viewModel->stopCameraFeed();
+    viewModel->startCameraFeed();
+    viewModel->flipCamera({});
+    viewModel->cameraManager()->sessionQueue()->waitUntilIdle();
+    pumpMainLoop();
+    answer({true});
+
+    EXPECT_EQ(reportsBefore, 1u);
+    EXPECT_EQ(viewModel->hasFaceValues().size(), 17u);
+    EXPECT_EQ(screen->reports.size(), 2u); // the first answer after the restart is reported at once
+}
+
 TEST_F(OrvalenViewModelTest, WithoutADelegateAnswersAreStillEnteredButNotReported) {
     answer(std::vector<bool>(15, true));
 

@@ -2,6 +2,7 @@
 #include "Support/TestClock.hpp"
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 namespace {
@@ -104,12 +105,16 @@ TEST_F(AVCaptureDeviceTest, PromptAnsweredLaterAnswersOnAnotherThread) {
     AVCaptureDevice::setAccessPrompt(AVCaptureDevice::deferredPrompt(false, userQueue));
     std::atomic<int> calls{0};
     std::string queue;
+    // The user answers only once the test has looked: the prompt's queue waits here.
+    std::promise<void> userMayAnswer;
+    userQueue->async([answerGate = userMayAnswer.get_future().share()] { answerGate.wait(); });
 
     AVCaptureDevice::requestAccess(AVMediaTypeVideo, [&](bool) {
         queue = DispatchQueue::currentLabel();
         calls.fetch_add(1);
     });
     const int callsDuringRequest = calls.load();
+    userMayAnswer.set_value();
     userQueue->waitUntilIdle();
 
     EXPECT_EQ(callsDuringRequest, 0);
