@@ -1,6 +1,20 @@
 #include <UIKit/UIViewPropertyAnimator.hpp>
 
 #include <algorithm>
+#include <mutex>
+
+namespace {
+// Every animator that was started; entries are dropped once they end or are released.
+struct Registry {
+    std::mutex mutex;
+    std::vector<std::weak_ptr<UIViewPropertyAnimator>> animators;
+};
+
+Registry& registry() {
+    static Registry registry;
+    return registry;
+}
+} // namespace
 
 std::shared_ptr<UIViewPropertyAnimator>
 UIViewPropertyAnimator::make(double duration, UIViewAnimationCurve curve, std::function<void()> animations) {
@@ -34,6 +48,7 @@ void UIViewPropertyAnimator::startAnimation() {
     }
     state_ = UIViewAnimatingState::active;
     running_ = true;
+    registerRunning();
     begin();
 }
 
@@ -44,6 +59,7 @@ void UIViewPropertyAnimator::startAnimationAfterDelay(double delay) {
     state_ = UIViewAnimatingState::active;
     running_ = true;
     waitingForDelay_ = true;
+    registerRunning();
     // The timer holds the animator until it starts.
     delayTimer_ = RunLoop::main().schedule(delay, [self = sharedAs<UIViewPropertyAnimator>()] {
         self->waitingForDelay_ = false;
@@ -113,4 +129,26 @@ void UIViewPropertyAnimator::runCompletions(UIViewAnimatingPosition position) {
     for (const auto& completion : completions) {
         completion(position);
     }
+}
+
+void UIViewPropertyAnimator::registerRunning() {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    std::erase_if(r.animators, [this](const auto& entry) {
+        auto animator = entry.lock();
+        return !animator || animator.get() == this || !animator->isRunning();
+    });
+    r.animators.push_back(sharedAs<UIViewPropertyAnimator>());
+}
+
+std::vector<std::shared_ptr<UIViewPropertyAnimator>> UIViewPropertyAnimator::runningAnimators() {
+    auto& r = registry();
+    std::vector<std::shared_ptr<UIViewPropertyAnimator>> result;
+    std::lock_guard lock(r.mutex);
+    for (const auto& entry : r.animators) {
+        if (auto animator = entry.lock(); animator && animator->isRunning()) {
+            result.push_back(std::move(animator));
+        }
+    }
+    return result;
 }

@@ -45,10 +45,15 @@ public:
     // After `stopAnimation(false)`: runs the completions with `position`.
     void finishAnimation(UIViewAnimatingPosition position);
 
+    // Test hook: the animators started and not yet ended or stopped, waiting for their
+    // delay or running, in the order they were started. Reaches animators nobody holds.
+    static std::vector<std::shared_ptr<UIViewPropertyAnimator>> runningAnimators();
+
 private:
     UIViewPropertyAnimator(double duration, UIViewAnimationCurve curve)
         : duration_(duration), curve_(curve) {}
     void begin();
+    void registerRunning();
     void animationsEnded();
     void runCompletions(UIViewAnimatingPosition position);
 

@@ -26,6 +26,35 @@ std::shared_ptr<UIColor> mix(const std::shared_ptr<UIColor>& a, const std::share
     return UIColor::colorWithRGBA(f(x.red(), y.red()), f(x.green(), y.green()), f(x.blue(), y.blue()),
                                   f(x.alpha(), y.alpha()));
 }
+
+double shift(double v, double a, double b) {
+    return v + (b - a);
+}
+
+CGRect shift(const CGRect& v, const CGRect& a, const CGRect& b) {
+    return {shift(v.origin.x, a.origin.x, b.origin.x), shift(v.origin.y, a.origin.y, b.origin.y),
+            shift(v.size.width, a.size.width, b.size.width),
+            shift(v.size.height, a.size.height, b.size.height)};
+}
+
+CGAffineTransform shift(const CGAffineTransform& v, const CGAffineTransform& a, const CGAffineTransform& b) {
+    return {shift(v.a, a.a, b.a), shift(v.b, a.b, b.b),    shift(v.c, a.c, b.c),
+            shift(v.d, a.d, b.d), shift(v.tx, a.tx, b.tx), shift(v.ty, a.ty, b.ty)};
+}
+
+std::shared_ptr<UIColor> shift(const std::shared_ptr<UIColor>& v, const std::shared_ptr<UIColor>& a,
+                               const std::shared_ptr<UIColor>& b) {
+    if (!v && !a && !b) {
+        return nullptr;
+    }
+    const auto& clear = UIColor::clearColor();
+    const UIColor& x = v ? *v : *clear;
+    const UIColor& y = a ? *a : *clear;
+    const UIColor& z = b ? *b : *clear;
+    auto f = [](float u, float p, float q) { return static_cast<float>(shift(u, p, q)); };
+    return UIColor::colorWithRGBA(f(x.red(), y.red(), z.red()), f(x.green(), y.green(), z.green()),
+                                  f(x.blue(), y.blue(), z.blue()), f(x.alpha(), y.alpha(), z.alpha()));
+}
 } // namespace
 
 UIAnimatableValue UIAnimatableValueInterpolate(const UIAnimatableValue& from, const UIAnimatableValue& to,
@@ -42,6 +71,19 @@ UIAnimatableValue UIAnimatableValueInterpolate(const UIAnimatableValue& from, co
             return mix(a, std::get<T>(to), progress);
         },
         from);
+}
+
+UIAnimatableValue UIAnimatableValueShift(const UIAnimatableValue& value, const UIAnimatableValue& from,
+                                         const UIAnimatableValue& to) {
+    if (value.index() != from.index() || value.index() != to.index()) {
+        return value;
+    }
+    return std::visit(
+        [&](const auto& v) -> UIAnimatableValue {
+            using T = std::decay_t<decltype(v)>;
+            return shift(v, std::get<T>(from), std::get<T>(to));
+        },
+        value);
 }
 
 bool UIAnimatableValueEqual(const UIAnimatableValue& a, const UIAnimatableValue& b) {

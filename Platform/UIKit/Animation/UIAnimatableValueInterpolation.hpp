@@ -11,5 +11,11 @@
 UIAnimatableValue UIAnimatableValueInterpolate(const UIAnimatableValue& from, const UIAnimatableValue& to,
                                                double progress);
 
+// `value` moved by the change from `from` to `to`: value + (to - from), component by
+// component as for interpolation (no colour counts as transparent black; no clamping).
+// Values of different kinds do not shift: the result is `value`.
+UIAnimatableValue UIAnimatableValueShift(const UIAnimatableValue& value, const UIAnimatableValue& from,
+                                         const UIAnimatableValue& to);
+
 // Equality of what is shown: colours compare by their components.
 bool UIAnimatableValueEqual(const UIAnimatableValue& a, const UIAnimatableValue& b);

@@ -45,7 +45,8 @@ struct Group {
     bool blockRunning = true;
     bool finishScheduled = false;
     RunLoop::TimerId timer = 0;
-    int live = 0; // records of this group still shown
+    int live = 0;     // records of this group still shown
+    int recorded = 0; // changes reported inside the block, equal values included
 
     bool transition = false;
     bool transitionRunning = false;
@@ -77,12 +78,31 @@ public:
 };
 
 using Key = std::pair<const NSObject*, UIAnimatableProperty>;
+
+// An animation that shows nothing: every value it passes is its start value.
+bool isFlat(const Record& record) {
+    return UIAnimatableValueEqual(record.from, record.to) &&
+           std::all_of(record.segments.begin(), record.segments.end(),
+                       [&](const Segment& s) { return UIAnimatableValueEqual(record.from, s.to); });
+}
+
+// Moves the whole path by the model's change from `from` to `to`, so the animation keeps
+// playing on top of the new model value.
+void shift(Record& record, const UIAnimatableValue& from, const UIAnimatableValue& to) {
+    record.from = UIAnimatableValueShift(record.from, from, to);
+    record.to = UIAnimatableValueShift(record.to, from, to);
+    for (auto& segment : record.segments) {
+        segment.to = UIAnimatableValueShift(segment.to, from, to);
+    }
+}
 } // namespace
 
 struct UIAnimationCenter::State {
     mutable std::mutex mutex;
     std::weak_ptr<Clock> clock;
-    std::map<Key, Record> records; // at most one shown animation per target and property
+    // Per target and property, oldest first: at most one animation that moves, and any
+    // number that show nothing (equal values set in a block).
+    std::multimap<Key, Record> records;
     std::map<GroupId, Group> groups;
     AnimationId nextAnimation = 1;
     GroupId nextGroup = 1;
@@ -108,21 +128,36 @@ struct UIAnimationCenter::State {
         records.clear();
     }
 
-    std::map<Key, Record>::iterator find(const Key& key) {
-        auto it = records.find(key);
-        if (it != records.end() && it->second.target.expired()) {
-            // The view is gone; its group ends at its own time as if nothing happened.
-            remove(it, false);
-            return records.end();
+    using Iterator = std::multimap<Key, Record>::iterator;
+
+    std::pair<Iterator, Iterator> range(const Key& key) {
+        auto [first, last] = records.equal_range(key);
+        if (first != last && first->second.target.expired()) {
+            // The view is gone; its groups end at their own time as if nothing happened.
+            while (first != last) {
+                first = remove(first, false);
+            }
         }
-        return it;
+        return {first, last};
     }
 
-    void remove(std::map<Key, Record>::iterator it, bool interrupted) {
+    // The record whose value is on screen: the one that moves, else the latest.
+    Iterator shown(Iterator first, Iterator last) const {
+        Iterator result = first;
+        for (auto it = first; it != last; ++it) {
+            if (!isFlat(it->second) || isFlat(result->second)) {
+                result = it;
+            }
+        }
+        return result;
+    }
+
+    // Returns the record after the removed one.
+    Iterator remove(Iterator it, bool interrupted) {
         auto group = groups.find(it->second.group);
-        records.erase(it);
+        auto next = records.erase(it);
         if (group == groups.end()) {
-            return;
+            return next;
         }
         group->second.live -= 1;
         group->second.interrupted = group->second.interrupted || interrupted;
@@ -130,6 +165,7 @@ struct UIAnimationCenter::State {
         if (group->second.repeats && group->second.live == 0 && !group->second.blockRunning) {
             scheduleFinish(group->second, 0);
         }
+        return next;
     }
 
     void scheduleFinish(Group& group, double delay) {
@@ -224,33 +260,45 @@ UIAnimationCenter::~UIAnimationCenter() = default;
 
 void UIAnimationCenter::recordChange(const std::shared_ptr<NSObject>& target, UIAnimatableProperty property,
                                      const UIAnimatableValue& from, const UIAnimatableValue& to) {
-    // Setting what is already there neither animates nor interrupts: layout passes set
-    // unchanged frames all the time.
-    if (!target || UIAnimatableValueEqual(from, to)) {
+    if (!target) {
         return;
     }
     const Context context = contexts.empty() ? Context{Context::Kind::none} : contexts.back();
+    const bool unchanged = UIAnimatableValueEqual(from, to);
+    // Outside a block, setting what is already there does nothing: layout passes set
+    // unchanged frames all the time.
+    if (context.kind == Context::Kind::none && unchanged) {
+        return;
+    }
     State::Garbage garbage;
     std::lock_guard lock(state_->mutex);
     state_->sync(garbage);
     const Key key{target.get(), property};
-    auto running = state_->find(key);
+    auto [first, last] = state_->range(key);
     auto group =
         context.kind == Context::Kind::none ? state_->groups.end() : state_->groups.find(context.group);
     if (group == state_->groups.end()) {
-        if (running != state_->records.end()) {
-            state_->remove(running, true);
+        if (unchanged) {
+            return;
+        }
+        // Animations are additive: a change outside a block moves the model, and what runs
+        // keeps playing on top of it, to the end of its group.
+        for (auto it = first; it != last; ++it) {
+            shift(it->second, from, to);
         }
         return;
     }
+    group->second.recorded += 1;
     Segment segment{0, 1, to};
     if (context.kind == Context::Kind::keyframe) {
         segment.start = context.relativeStart;
         segment.end = context.relativeEnd;
     }
-    if (running != state_->records.end() && running->second.group == group->first) {
+    auto own =
+        std::find_if(first, last, [&](const auto& entry) { return entry.second.group == group->first; });
+    if (own != last && (unchanged || !isFlat(own->second))) {
         // A further change in the same block: one animation to the last value.
-        Record& record = running->second;
+        Record& record = own->second;
         record.to = to;
         auto same = std::find_if(record.segments.begin(), record.segments.end(), [&](const Segment& s) {
             return s.start == segment.start && s.end == segment.end;
@@ -265,11 +313,17 @@ void UIAnimationCenter::recordChange(const std::shared_ptr<NSObject>& target, UI
         return;
     }
     UIAnimatableValue start = from;
-    if (running != state_->records.end()) {
+    if (unchanged) {
+        // An animation from the value to itself: listed and timed like any other, but what
+        // already runs keeps showing.
+        start = to;
+    } else if (first != last) {
         // Replacing an animation of the same property: continue from what is on screen.
         // The replaced one's group still ends at its own time, finished.
-        start = state_->valueAt(running->second, RunLoop::main().now());
-        state_->remove(running, false);
+        start = state_->valueAt(state_->shown(first, last)->second, RunLoop::main().now());
+        while (first != last) {
+            first = state_->remove(first, false);
+        }
     }
     state_->records.emplace(
         key,
@@ -282,11 +336,11 @@ std::optional<UIAnimatableValue> UIAnimationCenter::presentationValue(const NSOb
     State::Garbage garbage;
     std::lock_guard lock(state_->mutex);
     state_->sync(garbage);
-    auto running = state_->find({target, property});
-    if (running == state_->records.end()) {
+    auto [first, last] = state_->range({target, property});
+    if (first == last) {
         return std::nullopt;
     }
-    return state_->valueAt(running->second, RunLoop::main().now());
+    return state_->valueAt(state_->shown(first, last)->second, RunLoop::main().now());
 }
 
 UIAnimationCenter::GroupId UIAnimationCenter::runAnimationBlock(const BlockParameters& parameters,
@@ -322,7 +376,10 @@ UIAnimationCenter::GroupId UIAnimationCenter::runAnimationBlock(const BlockParam
             }
             Group& g = group->second;
             g.blockRunning = false;
-            if (!g.repeats) {
+            if (g.recorded == 0 && !g.parameters.keyframes) {
+                // Nothing to animate: the completion comes at once, but never inside the call.
+                state.scheduleFinish(g, 0);
+            } else if (!g.repeats) {
                 state.scheduleFinish(g, g.end() - RunLoop::main().now());
             } else if (g.live == 0) {
                 state.scheduleFinish(g, 0);
@@ -461,11 +518,7 @@ void UIAnimationCenter::removeAllAnimations(const NSObject* target) {
     std::lock_guard lock(state_->mutex);
     state_->sync(garbage);
     for (auto it = state_->records.begin(); it != state_->records.end();) {
-        auto next = std::next(it);
-        if (it->first.first == target) {
-            state_->remove(it, true);
-        }
-        it = next;
+        it = it->first.first == target ? state_->remove(it, true) : std::next(it);
     }
     for (auto& [id, group] : state_->groups) {
         if (group.transitionRunning && group.viewKey == target) {

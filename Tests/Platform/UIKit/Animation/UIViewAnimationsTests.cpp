@@ -150,15 +150,12 @@ TEST_F(ViewAnimations, CompletionIsReleasedOnceItHasRun) {
     EXPECT_EQ(center().pendingCompletions(), 0u);
 }
 
-TEST_F(ViewAnimations, InterruptedAnimationLeavesTheScreenAndCompletesUnfinishedAtItsEnd) {
+TEST_F(ViewAnimations, RemovedAnimationLeavesTheScreenAndCompletesUnfinishedAtItsEnd) {
     struct Case {
         const char* how;
         std::function<void(FakeAnimatedView&)> interrupt;
     };
     const Case cases[] = {
-        {"set without animation", [](FakeAnimatedView& v) { v.setAlpha(0.7); }},
-        {"set inside performWithoutAnimation",
-         [](FakeAnimatedView& v) { UIView::performWithoutAnimation([&v] { v.setAlpha(0.7); }); }},
         {"removeAllAnimations", [](FakeAnimatedView& v) { center().removeAllAnimations(&v); }},
         {"finishUnfinished",
          [](FakeAnimatedView& v) { center().finishUnfinished(center().runningAnimations(&v).at(0).id); }},
@@ -182,18 +179,199 @@ TEST_F(ViewAnimations, InterruptedAnimationLeavesTheScreenAndCompletesUnfinished
     }
 }
 
-TEST_F(ViewAnimations, SettingTheValueAlreadyThereNeitherAnimatesNorInterrupts) {
+// A layout pass (or any set outside a block) moves the model under a running animation:
+// the animation keeps playing on top of the new value and still finishes.
+TEST_F(ViewAnimations, ChangeOutsideABlockMovesTheRunningAnimationAlongAndItStillFinishes) {
+    auto moveDown = [](FakeAnimatedView& v) { v.setFrame({100, 50, 10, 10}); };
+    struct Case {
+        const char* how;
+        std::function<void(FakeAnimatedView&)> set;
+    };
+    const Case cases[] = {
+        {"plain setter", moveDown},
+        {"performWithoutAnimation",
+         [&](FakeAnimatedView& v) { UIView::performWithoutAnimation([&] { moveDown(v); }); }},
+        {"performWithoutAnimation inside a block",
+         [&](FakeAnimatedView& v) {
+             UIView::animate(0.1, [&] { UIView::performWithoutAnimation([&] { moveDown(v); }); });
+         }},
+        {"transition block",
+         [&](FakeAnimatedView& v) {
+             UIView::transition(UIView::make(), 0.1, UIViewAnimationOptionNone, [&] { moveDown(v); }, {});
+         }},
+    };
+    for (const auto& c : cases) {
+        TestClock::install();
+        view = FakeAnimatedView::make();
+        completions.flags.clear();
+        view->setFrame({0, 0, 10, 10});
+        UIView::animate(
+            1.0, 0, UIViewAnimationOptionCurveLinear,
+            [v = view] {
+                v->setFrame({100, 0, 10, 10});
+            },
+            completions.make());
+        advanceTo(0.5);
+
+        c.set(*view);
+        const CGRect atOnce = view->presentedFrame();
+        advanceTo(0.75);
+        const CGRect later = view->presentedFrame();
+        const auto running = center().runningAnimations(view.get());
+        advanceTo(1.0);
+
+        EXPECT_EQ(view->frame(), (CGRect{100, 50, 10, 10})) << c.how;
+        EXPECT_EQ(atOnce, (CGRect{50, 50, 10, 10})) << c.how;
+        EXPECT_NEAR(later.origin.x, 75, 1e-9) << c.how; // new model + the offset left
+        EXPECT_EQ(later.origin.y, 50) << c.how;
+        ASSERT_EQ(running.size(), 1u) << c.how;
+        EXPECT_EQ(std::get<CGRect>(running[0].from), (CGRect{0, 50, 10, 10})) << c.how;
+        EXPECT_EQ(std::get<CGRect>(running[0].to), (CGRect{100, 50, 10, 10})) << c.how;
+        EXPECT_EQ(completions.flags, std::vector<bool>{true}) << c.how;
+        EXPECT_EQ(view->presentedFrame(), view->frame()) << c.how;
+    }
+}
+
+TEST_F(ViewAnimations, ChangeOutsideABlockMovesColoursTransformsAndKeyframesComponentByComponent) {
+    view->setBackgroundColor(UIColor::colorWithWhite(0.2f));
+    UIView::animate(1.0, 0, UIViewAnimationOptionCurveLinear, [v = view] {
+        v->setBackgroundColor(UIColor::colorWithWhite(0.6f));
+        v->setTransform(CGAffineTransformMakeTranslation(0, -20));
+    });
+    UIView::animateKeyframes(
+        1.0, 0, static_cast<UIViewKeyframeAnimationOptions>(UIViewAnimationOptionCurveLinear), [v = view] {
+            UIView::addKeyframe(0, 0.5, [v] { v->setAlpha(0.5); });
+            UIView::addKeyframe(0.5, 0.5, [v] { v->setAlpha(0); });
+        });
+    advanceTo(0.25);
+
+    view->setBackgroundColor(UIColor::colorWithRGBA(0.6f, 0.7f, 0.8f, 0.5f));
+    view->setTransform(CGAffineTransform{2, 0, 0, 2, 0, 0});
+    view->setAlpha(0.25);
+    advanceTo(0.5);
+
+    auto colour =
+        std::get<UIColorRef>(*center().presentationValue(view.get(), UIAnimatableProperty::backgroundColor));
+    EXPECT_FLOAT_EQ(colour->red(), 0.4f);
+    EXPECT_FLOAT_EQ(colour->green(), 0.5f);
+    EXPECT_FLOAT_EQ(colour->blue(), 0.6f);
+    EXPECT_FLOAT_EQ(colour->alpha(), 0.5f);
+    auto transform =
+        std::get<CGAffineTransform>(*center().presentationValue(view.get(), UIAnimatableProperty::transform));
+    EXPECT_EQ(transform, (CGAffineTransform{2, 0, 0, 2, 0, 10}));
+    EXPECT_DOUBLE_EQ(view->presentedAlpha(), 0.75); // the keyframe's 0.5, moved by +0.25
+}
+
+TEST_F(ViewAnimations, SettingTheValueAlreadyThereOutsideABlockDoesNothing) {
     fadeOut(1.0);
     advanceTo(0.5);
 
     view->setAlpha(0);
-    UIView::animate(2.0, [v = view] { v->setAlpha(0); });
     const double presented = view->presentedAlpha();
+    const auto running = center().runningAnimations();
     advanceTo(1.0);
 
     EXPECT_DOUBLE_EQ(presented, 0.5);
-    EXPECT_EQ(center().runningAnimations().size(), 0u);
+    ASSERT_EQ(running.size(), 1u);
+    EXPECT_EQ(std::get<double>(running[0].from), 1.0);
     EXPECT_EQ(completions.flags, std::vector<bool>{true});
+}
+
+// Re-assigning the shutter's white: another 0.5 s animation, white to white.
+TEST_F(ViewAnimations, SettingTheValueAlreadyThereInsideABlockAnimatesInvisiblyForTheDuration) {
+    struct Case {
+        const char* what;
+        bool fadeRunning; // a fade from gray to white is under way when white is set again
+        double redAtTheCall, redLater;
+    };
+    const Case cases[] = {{"at rest", false, 1, 1}, {"while fading in", true, 0.7, 0.95}};
+    for (const auto& c : cases) {
+        TestClock::install();
+        view = FakeAnimatedView::make();
+        completions.flags.clear();
+        view->setBackgroundColor(UIColor::grayColor());
+        if (c.fadeRunning) {
+            UIView::animate(0.5, 0, UIViewAnimationOptionCurveLinear,
+                            [v = view] { v->setBackgroundColor(UIColor::whiteColor()); });
+        } else {
+            view->setBackgroundColor(UIColor::whiteColor());
+        }
+        advanceTo(0.2);
+        auto red = [this] {
+            auto value = center().presentationValue(view.get(), UIAnimatableProperty::backgroundColor);
+            return value ? std::get<UIColorRef>(*value)->red() : view->backgroundColor()->red();
+        };
+
+        UIView::animate(
+            0.5, [v = view] { v->setBackgroundColor(UIColor::whiteColor()); }, completions.make());
+        const auto running = center().runningAnimations(view.get());
+        const float redAtTheCall = red();
+        advanceTo(0.45);
+        const float redLater = red();
+        advanceTo(0.69);
+        const bool completedEarly = !completions.flags.empty();
+        advanceTo(0.7);
+
+        ASSERT_FALSE(running.empty()) << c.what;
+        EXPECT_EQ(*std::get<UIColorRef>(running.back().from), *UIColor::whiteColor()) << c.what;
+        EXPECT_EQ(*std::get<UIColorRef>(running.back().to), *UIColor::whiteColor()) << c.what;
+        EXPECT_DOUBLE_EQ(running.back().duration, 0.5) << c.what;
+        EXPECT_NEAR(redAtTheCall, c.redAtTheCall, 1e-6) << c.what;
+        EXPECT_NEAR(redLater, c.redLater, 1e-6) << c.what;
+        EXPECT_FALSE(completedEarly) << c.what;
+        EXPECT_EQ(completions.flags, std::vector<bool>{true}) << c.what;
+        EXPECT_TRUE(center().runningAnimations().empty()) << c.what;
+    }
+}
+
+TEST_F(ViewAnimations, BlockThatChangesNothingCompletesOnTheNextTurnUnlessItIsKeyframes) {
+    struct Case {
+        const char* what;
+        std::function<void(std::function<void(bool)>)> start;
+        double end; // 0: the next turn
+    };
+    const Case cases[] = {
+        {"empty block",
+         [](auto done) {
+             UIView::animate(
+                 1.0, [] {}, done);
+         },
+         0},
+        {"no block", [](auto done) { UIView::animate(1.0, 0.5, UIViewAnimationOptionNone, {}, done); }, 0},
+        {"only changes without animation",
+         [this](auto done) {
+             UIView::animate(
+                 1.0, [v = view] { UIView::performWithoutAnimation([v] { v->setAlpha(0.3); }); }, done);
+         },
+         0},
+        {"only a nested block",
+         [this](auto done) {
+             UIView::animate(
+                 1.0, [v = view] { UIView::animate(2.0, [v] { v->setAlpha(0.3); }); }, done);
+         },
+         0},
+        {"empty keyframes",
+         [](auto done) {
+             UIView::animateKeyframes(
+                 1.0, 0, UIViewKeyframeAnimationOptionNone, [] {}, done);
+         },
+         1.0},
+    };
+    for (const auto& c : cases) {
+        TestClock::install();
+        view = FakeAnimatedView::make();
+        completions.flags.clear();
+
+        c.start(completions.make());
+        const bool ranInsideTheCall = !completions.flags.empty();
+        pumpMainLoop();
+        const bool ranOnTheNextTurn = !completions.flags.empty();
+        advanceTo(1.0);
+
+        EXPECT_FALSE(ranInsideTheCall) << c.what;
+        EXPECT_EQ(ranOnTheNextTurn, c.end == 0) << c.what;
+        EXPECT_EQ(completions.flags, std::vector<bool>{true}) << c.what;
+    }
 }
 
 // A blur that starts while an unblur still runs: the blur continues from what is on
@@ -316,7 +494,7 @@ TEST_F(ViewAnimations, RepeatingAnimationCompletesOnlyWhenNothingOfItIsLeft) {
     advanceTo(5.5);
     const bool completedWhileRepeating = !completions.flags.empty();
 
-    view->setAlpha(0.5);
+    center().removeAllAnimations(view.get());
     pumpMainLoop();
 
     EXPECT_FALSE(completedWhileRepeating);

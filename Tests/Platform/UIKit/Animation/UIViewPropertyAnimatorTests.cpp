@@ -130,3 +130,47 @@ TEST_F(PropertyAnimator, AnimationsAddedWhileRunningUseTheTimeLeft) {
     EXPECT_EQ(ends, std::vector<UIViewAnimatingPosition>{UIViewAnimatingPosition::end});
     EXPECT_TRUE(UIAnimationCenter::shared().runningAnimations().empty());
 }
+
+// Owners drop their animators once started; a test reaches them through the hook to end
+// them elsewhere than at the end.
+TEST_F(PropertyAnimator, AnimatorNobodyKeepsIsListedAndCanBeFinishedAtAnotherPosition) {
+    struct Case {
+        double delay;
+        UIViewAnimatingPosition position;
+    };
+    const Case cases[] = {{0, UIViewAnimatingPosition::current},
+                          {0.45, UIViewAnimatingPosition::current},
+                          {0, UIViewAnimatingPosition::start}};
+    for (const auto& c : cases) {
+        TestClock::install();
+        ends.clear();
+        view->setAlpha(0);
+        std::weak_ptr<UIViewPropertyAnimator> started =
+            startFadeIn(0.15, c.delay, UIViewAnimationCurve::easeInOut);
+        advanceTo(0.05);
+
+        auto listed = UIViewPropertyAnimator::runningAnimators();
+        ASSERT_EQ(listed.size(), 1u) << "delay " << c.delay;
+        listed[0]->stopAnimation(false);
+        listed[0]->finishAnimation(c.position);
+        const auto listedAfterwards = UIViewPropertyAnimator::runningAnimators();
+        listed.clear();
+
+        EXPECT_TRUE(started.expired()) << "delay " << c.delay;
+        EXPECT_EQ(ends, std::vector<UIViewAnimatingPosition>{c.position}) << "delay " << c.delay;
+        EXPECT_TRUE(listedAfterwards.empty()) << "delay " << c.delay;
+        EXPECT_TRUE(UIAnimationCenter::shared().runningAnimations().empty()) << "delay " << c.delay;
+    }
+}
+
+TEST_F(PropertyAnimator, AnimatorListIsEmptyOnceAnimatorsEnd) {
+    startFadeIn(0.15, 0, UIViewAnimationCurve::easeInOut);
+    startFadeIn(0.15, 0.45, UIViewAnimationCurve::easeInOut);
+
+    const auto whileRunning = UIViewPropertyAnimator::runningAnimators().size();
+    advanceTo(0.6);
+
+    EXPECT_EQ(whileRunning, 2u);
+    EXPECT_TRUE(UIViewPropertyAnimator::runningAnimators().empty());
+    EXPECT_EQ(ends.size(), 2u);
+}
