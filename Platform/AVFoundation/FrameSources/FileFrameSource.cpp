@@ -4,7 +4,9 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -35,7 +37,17 @@ cv::Mat readImageFile(const fs::path& path) {
     }
 }
 
+// FFmpeg reports every damaged packet of a broken file on stderr, many lines a second
+// for as long as the file plays. A source says once what is wrong with its file, so
+// FFmpeg is kept quiet. OpenCV reads this setting once, when it first uses FFmpeg, and
+// a value the host set itself is left alone.
+void quietenFFmpeg() {
+    static std::once_flag once;
+    std::call_once(once, [] { setenv("OPENCV_FFMPEG_LOGLEVEL", "-8", 0); });
+}
+
 double videoFrameRate(const std::string& path) {
+    quietenFFmpeg();
     cv::VideoCapture probe;
     try {
         if (probe.open(path, cv::CAP_FFMPEG)) {
@@ -115,6 +127,7 @@ void FileFrameSource::open() {
 bool FileFrameSource::openVideo() {
     try {
         video_.release();
+        quietenFFmpeg();
         if (!video_.open(path_, cv::CAP_FFMPEG)) {
             return false;
         }
