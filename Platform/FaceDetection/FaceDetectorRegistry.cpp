@@ -35,6 +35,7 @@ FaceDetectorRegistry::FaceDetectorRegistry() : factory_(makeBlazeFaceDetector) {
 
 std::shared_ptr<FaceDetector> FaceDetectorRegistry::detector(const FaceDetectorOptions& options) {
     std::lock_guard lock(mutex_);
+    ++lookups_;
     for (const auto& [known, detector] : detectors_) {
         if (known == options) {
             return detector;
@@ -59,6 +60,7 @@ void FaceDetectorRegistry::setFactory(Factory factory) {
         factory_ = factory ? std::move(factory) : Factory(makeBlazeFaceDetector);
         dropped.swap(detectors_);
         builds_.clear();
+        lookups_ = 0;
     }
     // Destroyed outside the lock: a detector's destructor waits for its workers.
     dropped.clear();
@@ -70,6 +72,7 @@ void FaceDetectorRegistry::reset() {
         std::lock_guard lock(mutex_);
         dropped.swap(detectors_);
         builds_.clear();
+        lookups_ = 0;
     }
     dropped.clear();
 }
@@ -88,4 +91,9 @@ std::size_t FaceDetectorRegistry::detectorsBuilt() const {
         total += build.second;
     }
     return total;
+}
+
+std::size_t FaceDetectorRegistry::lookups() const {
+    std::lock_guard lock(mutex_);
+    return lookups_;
 }

@@ -37,6 +37,9 @@ public:
     // the last reset or factory change.
     std::size_t detectorsBuilt(const FaceDetectorOptions& options) const;
     std::size_t detectorsBuilt() const;
+    // How many times a detector was asked for, made or not, since the last reset or
+    // factory change.
+    std::size_t lookups() const;
 
 private:
     FaceDetectorRegistry();
@@ -45,4 +48,5 @@ private:
     Factory factory_;
     std::vector<std::pair<FaceDetectorOptions, std::shared_ptr<FaceDetector>>> detectors_;
     std::vector<std::pair<FaceDetectorOptions, std::size_t>> builds_;
+    std::size_t lookups_ = 0;
 };
