@@ -107,6 +107,14 @@ struct UIAnimationCenter::State {
     AnimationId nextAnimation = 1;
     GroupId nextGroup = 1;
 
+    // A group begun now, with the next id. Under the mutex.
+    Group newGroup() {
+        Group group;
+        group.id = nextGroup++;
+        group.begin = RunLoop::main().now();
+        return group;
+    }
+
     // Completions dropped under the lock are destroyed after it is released, because
     // their captures may be the last owners of views.
     using Garbage = std::vector<Completion>;
@@ -351,10 +359,8 @@ UIAnimationCenter::GroupId UIAnimationCenter::runAnimationBlock(const BlockParam
         State::Garbage garbage;
         std::lock_guard lock(state_->mutex);
         state_->sync(garbage);
-        id = state_->nextGroup++;
-        Group group;
-        group.id = id;
-        group.begin = RunLoop::main().now();
+        Group group = state_->newGroup();
+        id = group.id;
         group.parameters = parameters;
         group.parameters.duration = std::max(parameters.duration, 0.0);
         group.parameters.delay = std::max(parameters.delay, 0.0);
@@ -427,10 +433,8 @@ UIAnimationCenter::GroupId UIAnimationCenter::runTransition(const std::shared_pt
         State::Garbage garbage;
         std::lock_guard lock(state_->mutex);
         state_->sync(garbage);
-        id = state_->nextGroup++;
-        Group group;
-        group.id = id;
-        group.begin = RunLoop::main().now();
+        Group group = state_->newGroup();
+        id = group.id;
         group.parameters = {std::max(duration, 0.0), 0, options, false};
         group.completion = std::move(completion);
         group.blockRunning = false;
