@@ -1,8 +1,10 @@
 #include <UIKit/UIRenderer.hpp>
 
+#include <UIKit/Rendering/BackdropBlur.hpp>
 #include <UIKit/Rendering/UIViewDrawing.hpp>
 #include <UIKit/UIAnimationCenter.hpp>
 #include <UIKit/UIGraphics.hpp>
+#include <UIKit/UIVisualEffectView.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -166,6 +168,16 @@ void UICompositor::drawLayer(cairo_t* cr, CALayer& layer) {
     cairo_translate(cr, -layer.anchorPoint().x * size.width - g.bounds.origin.x,
                     -layer.anchorPoint().y * size.height - g.bounds.origin.y);
     CGRect bounds{g.bounds.origin, size};
+
+    if (auto* effectView = dynamic_cast<UIVisualEffectView*>(view)) {
+        // What lies beneath, blurred, comes first; the view's own content draws over it.
+        cairo_save(cr);
+        cairo_new_path(cr);
+        roundedRect(cr, bounds, layer.cornerRadius(), layer.maskedCorners());
+        cairo_clip(cr);
+        detail::BackdropBlur::draw(cr, bounds, detail::BackdropBlur::amountOnScreen(*effectView), opacity);
+        cairo_restore(cr);
+    }
 
     // A layer that masks to its bounds clips its own shadow away, as on the platform.
     auto shadow = layer.shadowColor();

@@ -15,10 +15,10 @@
 // window's scale: shadow (blurred by its radius, offset, in its colour and opacity),
 // background with corner radius and masked corners, contents, drawn content, layer
 // subclasses' own drawing, sublayers (clipped to the rounded bounds when the layer masks
-// to bounds), then the border, all at the layer's opacity and transform. Hidden layers
-// are skipped. Views show their presentation values (alpha, background colour, frame,
-// transform) while an animation runs. Where no layer covers the window the screen is
-// black.
+// to bounds), then the border, all at the layer's opacity and transform; a visual-effect
+// view draws its blurred backdrop before all of these. Hidden layers are skipped. Views
+// show their presentation values (alpha, background colour, frame, transform) while an
+// animation runs. Where no layer covers the window the screen is black.
 class UIRenderer {
 public:
     static std::shared_ptr<CGImage> render(UIWindow& window);
