@@ -218,7 +218,8 @@ TEST(RequestCameraPermissionView, AnimateOutLiftsAndFadesEachViewAndCallsTheHand
     const auto animators = UIViewPropertyAnimator::runningAnimators();
     advanceClock(0.59);
     const int handledBeforeTheEnd = handled;
-    advanceClock(0.01 + 1e-9);
+    advanceClock(0.02);
+    const int handledAtTheEnd = handled;
     advanceClock(1.0);
 
     ASSERT_EQ(animators.size(), 4u);
@@ -227,6 +228,7 @@ TEST(RequestCameraPermissionView, AnimateOutLiftsAndFadesEachViewAndCallsTheHand
         EXPECT_EQ(animator->curve(), UIViewAnimationCurve::easeInOut);
     }
     EXPECT_EQ(handledBeforeTheEnd, 0);
+    EXPECT_EQ(handledAtTheEnd, 1);
     EXPECT_EQ(handled, 1);
     for (const auto& view : screen.column().views()) {
         EXPECT_EQ(alphaOnScreen(*view), 0);
