@@ -149,7 +149,7 @@ TEST_F(AVCaptureDeviceTest, WithoutAPromptTheRequestAnswersFromTheStatus) {
 
 TEST_F(AVCaptureDeviceTest, DeviceInputFailsWithAReasonTheCallerMayLeaveOut) {
     auto busy = camera(AVCaptureDevicePosition::front);
-    busy->setFailsToOpen(true);
+    AVCaptureDeviceTestApi::setFailsToOpen(*busy, true);
     auto fine = camera(AVCaptureDevicePosition::front);
     struct Case {
         std::shared_ptr<AVCaptureDevice> device;

@@ -5,6 +5,9 @@
 
 #include <AVFoundation/AVFoundation.hpp>
 #include <AVFoundation/FrameSources/SyntheticFrameSource.hpp>
+#include <AVFoundation/Testing/AVCaptureConnectionTestApi.hpp>
+#include <AVFoundation/Testing/AVCaptureDeviceTestApi.hpp>
+#include <AVFoundation/Testing/AVCaptureSessionTestApi.hpp>
 #include <Dispatch/Dispatch.hpp>
 #include <gtest/gtest.h>
 
