@@ -94,7 +94,7 @@ public:
     static void requestAccess(const AVMediaType& mediaType,
                               std::function<void(bool granted)> completionHandler);
 
-    // Host and test hooks for permission.
+    // Permission as the host (or a test) sets it up.
     using AccessAnswer = std::function<void(bool granted)>;
     // Called inside `requestAccess` on the caller's thread; it answers by calling
     // `answer` once, now or later, from any thread. Further calls are ignored.
