@@ -9,16 +9,20 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
-// A fresh folder per test for the files a test writes.
+// A fresh folder per test for the files a test writes, named after the process too, so
+// that test runs side by side (other builds, sanitizer runs) never share it.
 class FileFrameSourceTest : public CaptureTest {
 protected:
     void SetUp() override {
         CaptureTest::SetUp();
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::temp_directory_path() / (std::string("orvalen-frames-") + info->name());
+        folder =
+            fs::temp_directory_path() / ("orvalen-frames-" + std::to_string(::getpid()) + "-" + info->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
