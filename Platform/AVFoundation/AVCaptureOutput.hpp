@@ -17,7 +17,7 @@ class AVCaptureSession;
 class AVCaptureOutput : public NSObject {
 public:
     // Ordered snapshot; empty while the session has no camera input.
-    detail::Snapshot<std::shared_ptr<AVCaptureConnection>> connections() const {
+    detail::ListSnapshot<std::shared_ptr<AVCaptureConnection>> connections() const {
         return connections_.snapshot();
     }
     // The first connection with a port of that media type, or none.

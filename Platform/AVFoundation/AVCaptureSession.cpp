@@ -117,11 +117,11 @@ void AVCaptureSession::setSessionPreset(const AVCaptureSessionPreset& preset) {
     preset_ = preset;
 }
 
-detail::Snapshot<std::shared_ptr<AVCaptureInput>> AVCaptureSession::inputs() const {
+detail::ListSnapshot<std::shared_ptr<AVCaptureInput>> AVCaptureSession::inputs() const {
     return inputs_.snapshot();
 }
 
-detail::Snapshot<std::shared_ptr<AVCaptureOutput>> AVCaptureSession::outputs() const {
+detail::ListSnapshot<std::shared_ptr<AVCaptureOutput>> AVCaptureSession::outputs() const {
     return outputs_.snapshot();
 }
 

@@ -55,14 +55,14 @@ public:
     void setSessionPreset(const AVCaptureSessionPreset& preset);
 
     // In the order they were added. A snapshot: later changes do not show in it.
-    detail::Snapshot<std::shared_ptr<AVCaptureInput>> inputs() const;
+    detail::ListSnapshot<std::shared_ptr<AVCaptureInput>> inputs() const;
     // False for no input and for an input already added.
     bool canAddInput(const std::shared_ptr<AVCaptureInput>& input) const;
     // An input that cannot be added is refused with a message on stderr.
     void addInput(const std::shared_ptr<AVCaptureInput>& input);
     void removeInput(const std::shared_ptr<AVCaptureInput>& input);
 
-    detail::Snapshot<std::shared_ptr<AVCaptureOutput>> outputs() const;
+    detail::ListSnapshot<std::shared_ptr<AVCaptureOutput>> outputs() const;
     bool canAddOutput(const std::shared_ptr<AVCaptureOutput>& output) const;
     void addOutput(const std::shared_ptr<AVCaptureOutput>& output);
     void removeOutput(const std::shared_ptr<AVCaptureOutput>& output);

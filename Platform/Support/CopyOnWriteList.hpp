@@ -13,12 +13,12 @@ namespace detail {
 // changes to the list never show in a snapshot already taken, so a caller may walk it
 // while other threads (or the walk itself) add and remove items. Copying a snapshot
 // copies one reference, not the items.
-template <class T> class Snapshot {
+template <class T> class ListSnapshot {
 public:
     using const_iterator = typename std::vector<T>::const_iterator;
 
-    Snapshot() = default;
-    explicit Snapshot(std::shared_ptr<const std::vector<T>> items) : items_(std::move(items)) {}
+    ListSnapshot() = default;
+    explicit ListSnapshot(std::shared_ptr<const std::vector<T>> items) : items_(std::move(items)) {}
 
     const_iterator begin() const { return list().begin(); }
     const_iterator end() const { return list().end(); }
@@ -40,7 +40,7 @@ private:
 
 // A list that is read far more often than it changes, from several threads: the sinks
 // of a frame source, the inputs and outputs of a capture session, the connections of an
-// output. Every change builds a new list and swaps it in, so taking a `Snapshot` is
+// output. Every change builds a new list and swaps it in, so taking a `ListSnapshot` is
 // one reference copy under a short lock and never waits for a reader. Items a change
 // drops are released after the lock is let go, never under it: their destructors may
 // take locks of their own.
@@ -49,9 +49,9 @@ private:
 // change, never in between.
 template <class T> class CopyOnWriteList {
 public:
-    Snapshot<T> snapshot() const {
+    ListSnapshot<T> snapshot() const {
         std::lock_guard lock(mutex_);
-        return Snapshot<T>(items_);
+        return ListSnapshot<T>(items_);
     }
     std::size_t size() const {
         std::lock_guard lock(mutex_);
