@@ -8,21 +8,19 @@
 
 #include <filesystem>
 #include <fstream>
-
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
-// A fresh folder per test for the files a test writes, named after the process too, so
-// that test runs side by side (other builds, sanitizer runs) never share it.
+// A fresh folder per test for the files a test writes.
 class FileFrameSourceTest : public CaptureTest {
 protected:
     void SetUp() override {
         CaptureTest::SetUp();
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        folder =
-            fs::temp_directory_path() / ("orvalen-frames-" + std::to_string(::getpid()) + "-" + info->name());
+        folder = fs::temp_directory_path() /
+                 ("orvalen-frames-" + std::to_string(getpid()) + "-" + std::string(info->name()));
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
