@@ -10,6 +10,7 @@
 #include "Orvalen/ViewModels/OrvalenViewModel.hpp"
 
 #include <Dispatch/Dispatch.hpp>
+#include <Dispatch/Testing/ManualClock.hpp>
 #include <FaceDetection/FaceDetectorRegistry.hpp>
 #include <benchmark/benchmark.h>
 
