@@ -11,7 +11,7 @@
 
 #include <Dispatch/Dispatch.hpp>
 #include <Dispatch/Testing/ManualClock.hpp>
-#include <FaceDetection/FaceDetectorRegistry.hpp>
+#include <FaceDetection/Testing/FaceDetectorRegistryTestApi.hpp>
 #include <benchmark/benchmark.h>
 
 #include "Support/AllocationCounter.hpp"
@@ -45,7 +45,7 @@ public:
 
 struct Fixture {
     Fixture() {
-        FaceDetectorRegistry::shared().setFactory(
+        FaceDetectorRegistryTestApi::setFactory(
             [](const FaceDetectorOptions& options) { return std::make_shared<InstantDetector>(options); });
         RunLoop::main().setClock(std::make_shared<ManualClock>());
         viewModel = DefaultOrvalenViewModel::make(screen);
@@ -54,7 +54,7 @@ struct Fixture {
     }
     ~Fixture() {
         RunLoop::main().runUntilIdle();
-        FaceDetectorRegistry::shared().setFactory(nullptr);
+        FaceDetectorRegistryTestApi::setFactory(nullptr);
     }
     std::shared_ptr<SilentScreen> screen = std::make_shared<SilentScreen>();
     std::shared_ptr<DefaultOrvalenViewModel> viewModel;

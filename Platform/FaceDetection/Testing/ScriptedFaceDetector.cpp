@@ -1,5 +1,6 @@
-#include <FaceDetection/FaceDetectorRegistry.hpp>
-#include <FaceDetection/ScriptedFaceDetector.hpp>
+#include <FaceDetection/Testing/ScriptedFaceDetector.hpp>
+
+#include <FaceDetection/Testing/FaceDetectorRegistryTestApi.hpp>
 
 #include <Dispatch/DispatchQueue.hpp>
 
@@ -104,7 +105,7 @@ ScriptedFaceDetector::ScriptedFaceDetector() : state_(std::make_shared<State>())
 std::shared_ptr<ScriptedFaceDetector> ScriptedFaceDetector::install() {
     std::shared_ptr<ScriptedFaceDetector> script(new ScriptedFaceDetector());
     std::weak_ptr<State> weakState = script->state_;
-    FaceDetectorRegistry::shared().setFactory([weakState](const FaceDetectorOptions& options) {
+    FaceDetectorRegistryTestApi::setFactory([weakState](const FaceDetectorOptions& options) {
         auto state = weakState.lock();
         if (!state) {
             // Only reachable if the script went away while another thread asked: answer
@@ -121,7 +122,7 @@ std::shared_ptr<ScriptedFaceDetector> ScriptedFaceDetector::install() {
 }
 
 ScriptedFaceDetector::~ScriptedFaceDetector() {
-    FaceDetectorRegistry::shared().setFactory(nullptr);
+    FaceDetectorRegistryTestApi::setFactory(nullptr);
     std::deque<State::Pending> dropped;
     {
         std::lock_guard lock(state_->mutex);

@@ -1,6 +1,6 @@
-#include "PhotoFrames.hpp"
+#include "Platform/FaceDetection/Support/PhotoFrames.hpp"
 
-#include <FaceDetection/UprightImage.hpp>
+#include <FaceDetection/BlazeFace/UprightImage.hpp>
 #include <gtest/gtest.h>
 
 namespace {

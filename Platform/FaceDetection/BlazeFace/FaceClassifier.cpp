@@ -1,4 +1,4 @@
-#include <FaceDetection/FaceClassifier.hpp>
+#include <FaceDetection/BlazeFace/FaceClassifier.hpp>
 
 #include <opencv2/imgproc.hpp>
 

@@ -1,7 +1,7 @@
-#include <FaceDetection/BlazeFaceDetector.hpp>
-#include <FaceDetection/FaceClassifier.hpp>
-#include <FaceDetection/FaceDetectorResources.hpp>
-#include <FaceDetection/UprightImage.hpp>
+#include <FaceDetection/BlazeFace/BlazeFaceDetector.hpp>
+#include <FaceDetection/BlazeFace/FaceClassifier.hpp>
+#include <FaceDetection/BlazeFace/FaceDetectorResources.hpp>
+#include <FaceDetection/BlazeFace/UprightImage.hpp>
 
 #include <Dispatch/DispatchQueue.hpp>
 

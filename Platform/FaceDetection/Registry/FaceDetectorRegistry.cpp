@@ -1,5 +1,5 @@
-#include <FaceDetection/BlazeFaceDetector.hpp>
-#include <FaceDetection/FaceDetectorRegistry.hpp>
+#include <FaceDetection/BlazeFace/BlazeFaceDetector.hpp>
+#include <FaceDetection/Registry/FaceDetectorRegistry.hpp>
 
 #include <Dispatch/DispatchQueue.hpp>
 #include <Dispatch/RunLoop.hpp>
@@ -75,25 +75,4 @@ void FaceDetectorRegistry::reset() {
         lookups_ = 0;
     }
     dropped.clear();
-}
-
-std::size_t FaceDetectorRegistry::detectorsBuilt(const FaceDetectorOptions& options) const {
-    std::lock_guard lock(mutex_);
-    auto count =
-        std::find_if(builds_.begin(), builds_.end(), [&](const auto& b) { return b.first == options; });
-    return count == builds_.end() ? 0 : count->second;
-}
-
-std::size_t FaceDetectorRegistry::detectorsBuilt() const {
-    std::lock_guard lock(mutex_);
-    std::size_t total = 0;
-    for (const auto& build : builds_) {
-        total += build.second;
-    }
-    return total;
-}
-
-std::size_t FaceDetectorRegistry::lookups() const {
-    std::lock_guard lock(mutex_);
-    return lookups_;
 }

@@ -1,4 +1,4 @@
-#include <FaceDetection/BlazeFaceNetwork.hpp>
+#include <FaceDetection/BlazeFace/BlazeFaceNetwork.hpp>
 
 #include <opencv2/imgproc.hpp>
 

@@ -1,4 +1,4 @@
-#include <FaceDetection/FaceDetectorResources.hpp>
+#include <FaceDetection/BlazeFace/FaceDetectorResources.hpp>
 #include <gtest/gtest.h>
 
 #include <filesystem>

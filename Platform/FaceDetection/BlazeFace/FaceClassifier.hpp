@@ -1,6 +1,6 @@
 #pragma once
 
-#include <FaceDetection/BlazeFaceNetwork.hpp>
+#include <FaceDetection/BlazeFace/BlazeFaceNetwork.hpp>
 
 #include <opencv2/objdetect.hpp>
 

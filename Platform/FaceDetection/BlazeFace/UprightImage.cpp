@@ -1,4 +1,4 @@
-#include <FaceDetection/UprightImage.hpp>
+#include <FaceDetection/BlazeFace/UprightImage.hpp>
 
 #include <opencv2/imgproc.hpp>
 

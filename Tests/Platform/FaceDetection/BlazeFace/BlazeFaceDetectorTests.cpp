@@ -1,9 +1,9 @@
-#include "AnswerLog.hpp"
-#include "PhotoFrames.hpp"
+#include "Platform/FaceDetection/Support/AnswerLog.hpp"
+#include "Platform/FaceDetection/Support/PhotoFrames.hpp"
 #include "Support/TestClock.hpp"
 
-#include <FaceDetection/BlazeFaceDetector.hpp>
-#include <FaceDetection/FaceDetectorResources.hpp>
+#include <FaceDetection/BlazeFace/BlazeFaceDetector.hpp>
+#include <FaceDetection/BlazeFace/FaceDetectorResources.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>

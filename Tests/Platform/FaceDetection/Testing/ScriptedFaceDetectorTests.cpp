@@ -1,10 +1,10 @@
-#include "AnswerLog.hpp"
+#include "Platform/FaceDetection/Support/AnswerLog.hpp"
 #include "Support/TestClock.hpp"
 
 #include <Dispatch/DispatchQueue.hpp>
-#include <FaceDetection/BlazeFaceDetector.hpp>
-#include <FaceDetection/FaceDetectorRegistry.hpp>
-#include <FaceDetection/ScriptedFaceDetector.hpp>
+#include <FaceDetection/BlazeFace/BlazeFaceDetector.hpp>
+#include <FaceDetection/Registry/FaceDetectorRegistry.hpp>
+#include <FaceDetection/Testing/ScriptedFaceDetector.hpp>
 #include <gtest/gtest.h>
 
 namespace {

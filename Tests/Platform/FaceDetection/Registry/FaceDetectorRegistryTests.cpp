@@ -1,7 +1,8 @@
 #include "Support/TestClock.hpp"
 
-#include <FaceDetection/BlazeFaceDetector.hpp>
-#include <FaceDetection/FaceDetectorRegistry.hpp>
+#include <FaceDetection/BlazeFace/BlazeFaceDetector.hpp>
+#include <FaceDetection/Registry/FaceDetectorRegistry.hpp>
+#include <FaceDetection/Testing/FaceDetectorRegistryTestApi.hpp>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,13 +21,12 @@ public:
 class FaceDetectorRegistryTest : public testing::Test {
 protected:
     void SetUp() override {
-        registry().setFactory([this](const FaceDetectorOptions& options) {
+        FaceDetectorRegistryTestApi::setFactory([this](const FaceDetectorOptions& options) {
             ++factoryCalls;
             return std::make_shared<SilentDetector>(options);
         });
     }
-    void TearDown() override { registry().setFactory(nullptr); }
-    static FaceDetectorRegistry& registry() { return FaceDetectorRegistry::shared(); }
+    void TearDown() override { FaceDetectorRegistryTestApi::setFactory(nullptr); }
 
     std::atomic<int> factoryCalls{0};
 };
@@ -52,22 +52,22 @@ TEST_F(FaceDetectorRegistryTest, EqualOptionValuesGiveTheSameDetectorBuiltOnce) 
     EXPECT_EQ(first, second);
     EXPECT_NE(first, third);
     EXPECT_EQ(first->options(), a);
-    EXPECT_EQ(registry().detectorsBuilt(a), 1u);
-    EXPECT_EQ(registry().detectorsBuilt(other), 1u);
-    EXPECT_EQ(registry().detectorsBuilt(), 2u);
+    EXPECT_EQ(FaceDetectorRegistryTestApi::detectorsBuilt(a), 1u);
+    EXPECT_EQ(FaceDetectorRegistryTestApi::detectorsBuilt(other), 1u);
+    EXPECT_EQ(FaceDetectorRegistryTestApi::detectorsBuilt(), 2u);
     EXPECT_EQ(factoryCalls, 2);
 }
 
 TEST_F(FaceDetectorRegistryTest, ResetForgetsDetectorsAndCounts) {
     auto before = FaceDetector::faceDetector(FaceDetectorOptions());
 
-    registry().reset();
-    std::size_t countAfterReset = registry().detectorsBuilt();
+    FaceDetectorRegistry::shared().reset();
+    std::size_t countAfterReset = FaceDetectorRegistryTestApi::detectorsBuilt();
     auto after = FaceDetector::faceDetector(FaceDetectorOptions());
 
     EXPECT_EQ(countAfterReset, 0u);
     EXPECT_NE(before, after);
-    EXPECT_EQ(registry().detectorsBuilt(FaceDetectorOptions()), 1u);
+    EXPECT_EQ(FaceDetectorRegistryTestApi::detectorsBuilt(FaceDetectorOptions()), 1u);
 }
 
 TEST_F(FaceDetectorRegistryTest, LookupsFromManyThreadsShareOneDetector) {
@@ -92,7 +92,7 @@ TEST_F(FaceDetectorRegistryTest, LookupsFromManyThreadsShareOneDetector) {
 }
 
 TEST_F(FaceDetectorRegistryTest, WithoutAFactoryTheRegistryMakesBlazeFaceDetectors) {
-    registry().setFactory(nullptr);
+    FaceDetectorRegistryTestApi::setFactory(nullptr);
 
     auto detector = FaceDetector::faceDetector(accurateWithClassification());
 
