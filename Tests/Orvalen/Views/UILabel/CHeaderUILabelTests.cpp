@@ -1,5 +1,5 @@
-#include "HostFonts.hpp"
-#include "Orvalen/Helpers/FreshProcess.hpp"
+#include "Orvalen/Support/FreshProcess.hpp"
+#include "Orvalen/Support/HostFonts.hpp"
 
 #include "Orvalen/Views/UILabel/CHeaderUILabel.hpp"
 

@@ -1,4 +1,4 @@
-#include "HostFonts.hpp"
+#include "Orvalen/Support/HostFonts.hpp"
 #include "Platform/UIKit/Support/PixelTesting.hpp"
 
 #include "Orvalen/Extentions/UIImage+Ext.hpp"
