@@ -1,5 +1,5 @@
 #include "Orvalen/Helpers/CameraManager.hpp"
-#include "Orvalen/Views/HostFonts.hpp"
+#include "Orvalen/Support/HostFonts.hpp"
 #include "Orvalen/Views/UIView/CameraUIView.hpp"
 #include "Platform/UIKit/Support/PixelTesting.hpp"
 #include "Support/TestClock.hpp"

@@ -1,5 +1,5 @@
-#include "Orvalen/Helpers/FreshProcess.hpp"
-#include "Orvalen/Views/HostFonts.hpp"
+#include "Orvalen/Support/FreshProcess.hpp"
+#include "Orvalen/Support/HostFonts.hpp"
 #include "Orvalen/Views/UIView/MissingFaceView.hpp"
 #include "Support/TestClock.hpp"
 

@@ -1,6 +1,6 @@
-#include "Orvalen/Helpers/FreshProcess.hpp"
 #include "Orvalen/Helpers/UIHelper.hpp"
-#include "Orvalen/Views/HostFonts.hpp"
+#include "Orvalen/Support/FreshProcess.hpp"
+#include "Orvalen/Support/HostFonts.hpp"
 #include "Orvalen/Views/UIView/RequestCameraPermissionView.hpp"
 #include "Platform/UIKit/Support/PixelTesting.hpp"
 #include "Support/TestClock.hpp"
