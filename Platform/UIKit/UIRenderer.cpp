@@ -1,7 +1,7 @@
 #include <UIKit/UIRenderer.hpp>
 
+#include <UIKit/Animation/AnimationCenter.hpp>
 #include <UIKit/Rendering/UIViewDrawing.hpp>
-#include <UIKit/UIAnimationCenter.hpp>
 #include <UIKit/UIGraphics.hpp>
 
 #include <algorithm>
@@ -117,8 +117,8 @@ private:
 };
 
 namespace {
-std::optional<UIAnimatableValue> presentation(const UIView* view, UIAnimatableProperty property) {
-    return UIAnimationCenter::shared().presentationValue(view, property);
+std::optional<detail::AnimatableValue> presentation(const UIView* view, detail::AnimatableProperty property) {
+    return detail::AnimationCenter::shared().presentationValue(view, property);
 }
 
 } // namespace
@@ -131,12 +131,12 @@ void UICompositor::drawLayer(cairo_t* cr, CALayer& layer) {
     double opacity = layer.opacity();
     Geometry g{layer.position(), layer.bounds(), layer.affineTransform()};
     if (view) {
-        if (auto v = presentation(view, UIAnimatableProperty::alpha)) {
+        if (auto v = presentation(view, detail::AnimatableProperty::alpha)) {
             if (auto* alpha = std::get_if<double>(&*v)) {
                 opacity = *alpha;
             }
         }
-        if (auto v = presentation(view, UIAnimatableProperty::frame)) {
+        if (auto v = presentation(view, detail::AnimatableProperty::frame)) {
             if (auto* frame = std::get_if<CGRect>(&*v)) {
                 CGRect f = frame->standardized();
                 g.position = {f.origin.x + layer.anchorPoint().x * f.size.width,
@@ -144,7 +144,7 @@ void UICompositor::drawLayer(cairo_t* cr, CALayer& layer) {
                 g.bounds.size = f.size;
             }
         }
-        if (auto v = presentation(view, UIAnimatableProperty::transform)) {
+        if (auto v = presentation(view, detail::AnimatableProperty::transform)) {
             if (auto* t = std::get_if<CGAffineTransform>(&*v)) {
                 g.transform = *t;
             }
@@ -184,7 +184,7 @@ void UICompositor::drawBody(cairo_t* cr, CALayer& layer, UIView* view, const CGR
                             double backgroundAlpha) {
     std::optional<CGColor> background = layer.backgroundColor();
     if (view) {
-        if (auto v = presentation(view, UIAnimatableProperty::backgroundColor)) {
+        if (auto v = presentation(view, detail::AnimatableProperty::backgroundColor)) {
             if (auto* color = std::get_if<std::shared_ptr<UIColor>>(&*v)) {
                 background = *color ? std::optional<CGColor>((*color)->CGColor()) : std::nullopt;
             }
@@ -352,7 +352,7 @@ void UICompositor::drawWithShadow(cairo_t* cr, CALayer& layer, UIView* view, con
     if (view) {
         auto colour = view->backgroundColor();
         opaqueShape = colour && colour->alpha() >= 1 &&
-                      !presentation(view, UIAnimatableProperty::backgroundColor).has_value();
+                      !presentation(view, detail::AnimatableProperty::backgroundColor).has_value();
     }
     cairo_surface_t* content = nullptr;
     if (opaqueShape) {

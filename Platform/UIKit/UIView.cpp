@@ -1,8 +1,8 @@
 #include <UIKit/UIView.hpp>
 
+#include <UIKit/Animation/AnimationCenter.hpp>
 #include <UIKit/Layout/UILayoutSystem.hpp>
 #include <UIKit/Rendering/UIViewDrawing.hpp>
-#include <UIKit/UIAnimationCenter.hpp>
 #include <UIKit/UILayoutGuide.hpp>
 #include <UIKit/UIWindow.hpp>
 
@@ -96,14 +96,14 @@ std::string UIView::description() const {
     return "<" + className() + buffer;
 }
 
-void UIView::report(UIAnimatableProperty property, const UIAnimatableValue& from,
-                    const UIAnimatableValue& to) {
+void UIView::report(detail::AnimatableProperty property, const detail::AnimatableValue& from,
+                    const detail::AnimatableValue& to) {
     // During construction nothing can animate yet.
     auto self = weak_from_this().lock();
     if (!self) {
         return;
     }
-    UIAnimationCenter::shared().recordChange(self, property, from, to);
+    detail::AnimationCenter::shared().recordChange(self, property, from, to);
 }
 
 // ---------------------------------------------------------------------------------
@@ -122,7 +122,7 @@ void UIView::setBounds(const CGRect& bounds) {
     CGRect oldFrame = untransformedFrame(*layer_);
     CGSize oldSize = layer_->bounds().size;
     layer_->setBounds(bounds);
-    report(UIAnimatableProperty::frame, oldFrame, untransformedFrame(*layer_));
+    report(detail::AnimatableProperty::frame, oldFrame, untransformedFrame(*layer_));
     if (!(oldSize == layer_->bounds().size)) {
         sizeChanged(oldSize);
         if (translatesAutoresizingMask_ || superview_.expired()) {
@@ -139,7 +139,7 @@ void UIView::applyGeometry(const CGPoint& center, const CGSize& size, bool fromL
     CGRect newFrame = untransformedFrame(*layer_);
     // A layout pass that leaves a frame as it was animates nothing.
     if (!fromLayout || !(oldFrame == newFrame)) {
-        report(UIAnimatableProperty::frame, oldFrame, newFrame);
+        report(detail::AnimatableProperty::frame, oldFrame, newFrame);
     }
     if (!(oldSize == size)) {
         sizeChanged(oldSize);
@@ -203,7 +203,7 @@ void UIView::autoresizeSubviews(const CGSize& oldSize) {
 void UIView::setTransform(const CGAffineTransform& transform) {
     CGAffineTransform old = layer_->affineTransform();
     layer_->setAffineTransform(transform);
-    report(UIAnimatableProperty::transform, old, transform);
+    report(detail::AnimatableProperty::transform, old, transform);
 }
 
 // ---------------------------------------------------------------------------------
@@ -213,7 +213,7 @@ void UIView::setAlpha(CGFloat alpha) {
     CGFloat old = alpha_;
     alpha_ = alpha;
     layer_->setOpacity(float(std::clamp(alpha, 0.0, 1.0)));
-    report(UIAnimatableProperty::alpha, old, alpha);
+    report(detail::AnimatableProperty::alpha, old, alpha);
 }
 
 std::shared_ptr<UIColor> UIView::backgroundColor() const {
@@ -231,7 +231,7 @@ void UIView::setBackgroundColor(const std::shared_ptr<UIColor>& color) {
     auto old = backgroundColor();
     backgroundColor_ = color;
     layer_->setBackgroundColor(color ? std::optional<CGColor>(color->CGColor()) : std::nullopt);
-    report(UIAnimatableProperty::backgroundColor, old, color);
+    report(detail::AnimatableProperty::backgroundColor, old, color);
 }
 
 std::shared_ptr<UIColor> UIView::tintColor() const {
@@ -258,7 +258,8 @@ void UIView::notifyTintChange() {
 }
 
 CGFloat UIView::presentationAlpha() const {
-    if (auto value = UIAnimationCenter::shared().presentationValue(this, UIAnimatableProperty::alpha)) {
+    if (auto value =
+            detail::AnimationCenter::shared().presentationValue(this, detail::AnimatableProperty::alpha)) {
         if (auto* alpha = std::get_if<double>(&*value)) {
             return *alpha;
         }

@@ -4,13 +4,14 @@
 #include <CoreGraphics/CGGeometry.hpp>
 #include <Foundation/NSObject.hpp>
 #include <QuartzCore/CALayer.hpp>
+#include <UIKit/Animation/AnimatableValue.hpp>
 #include <UIKit/NSCoder.hpp>
 #include <UIKit/NSLayoutAnchor.hpp>
 #include <UIKit/NSLayoutConstraint.hpp>
 #include <UIKit/UIColor.hpp>
 #include <UIKit/UIEdgeInsets.hpp>
 #include <UIKit/UIResponder.hpp>
-#include <UIKit/UIViewAnimationTypes.hpp>
+#include <UIKit/UIViewAnimationOptions.hpp>
 
 #include <functional>
 #include <memory>
@@ -285,7 +286,8 @@ private:
     }
     static std::string demangledName(const char* mangled);
 
-    void report(UIAnimatableProperty property, const UIAnimatableValue& from, const UIAnimatableValue& to);
+    void report(detail::AnimatableProperty property, const detail::AnimatableValue& from,
+                const detail::AnimatableValue& to);
     // Sets centre and bounds size together, as layout and setFrame do.
     void applyGeometry(const CGPoint& center, const CGSize& size, bool fromLayout);
     void sizeChanged(const CGSize& oldSize);

@@ -2,7 +2,7 @@
 #include "Platform/UIKit/Support/PixelTesting.hpp"
 #include "Support/TestClock.hpp"
 
-#include <UIKit/UIAnimationCenter.hpp>
+#include <UIKit/Testing/AnimationCenterTestApi.hpp>
 #include <UIKit/UIRenderer.hpp>
 #include <UIKit/UIWindow.hpp>
 #include <gtest/gtest.h>
@@ -180,14 +180,14 @@ TEST(CameraCaptureButtonView, DiscColourFadesOverHalfASecond) {
     auto disc = screen.shutter->captureButton();
 
     screen.shutter->setIsButtonActive(false);
-    auto toGray = UIAnimationCenter::shared().runningAnimations(disc.get());
+    auto toGray = AnimationCenterTestApi::runningAnimations(disc.get());
     advanceClock(0.25);
     auto halfWay = UIRenderer::render(*screen.window);
     advanceClock(0.25);
     auto done = UIRenderer::render(*screen.window);
 
     ASSERT_EQ(toGray.size(), 1u);
-    EXPECT_EQ(toGray[0].property, UIAnimatableProperty::backgroundColor);
+    EXPECT_EQ(toGray[0].property, detail::AnimatableProperty::backgroundColor);
     EXPECT_EQ(toGray[0].duration, 0.5);
     EXPECT_EQ(toGray[0].options, 0u);
     int channel = halfWay->pixel(3 * 45, 3 * 45).r;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <Foundation/NSObject.hpp>
-#include <UIKit/UIAnimationCenter.hpp>
+#include <UIKit/Animation/AnimationCenter.hpp>
 
 #include <memory>
 
@@ -14,36 +14,36 @@ public:
     }
 
     double alpha() const { return alpha_; }
-    void setAlpha(double alpha) { set(alpha_, alpha, UIAnimatableProperty::alpha); }
+    void setAlpha(double alpha) { set(alpha_, alpha, detail::AnimatableProperty::alpha); }
     CGRect frame() const { return frame_; }
-    void setFrame(const CGRect& frame) { set(frame_, frame, UIAnimatableProperty::frame); }
+    void setFrame(const CGRect& frame) { set(frame_, frame, detail::AnimatableProperty::frame); }
     CGAffineTransform transform() const { return transform_; }
     void setTransform(const CGAffineTransform& transform) {
-        set(transform_, transform, UIAnimatableProperty::transform);
+        set(transform_, transform, detail::AnimatableProperty::transform);
     }
     UIColorRef backgroundColor() const { return backgroundColor_; }
     void setBackgroundColor(UIColorRef color) {
-        set(backgroundColor_, std::move(color), UIAnimatableProperty::backgroundColor);
+        set(backgroundColor_, std::move(color), detail::AnimatableProperty::backgroundColor);
     }
     double effect() const { return effect_; }
-    void setEffect(double effect) { set(effect_, effect, UIAnimatableProperty::effect); }
+    void setEffect(double effect) { set(effect_, effect, detail::AnimatableProperty::effect); }
 
     // The value on screen: the running animation's, else the model value.
-    template <class T> T presented(UIAnimatableProperty property, const T& model) const {
-        auto value = UIAnimationCenter::shared().presentationValue(this, property);
+    template <class T> T presented(detail::AnimatableProperty property, const T& model) const {
+        auto value = detail::AnimationCenter::shared().presentationValue(this, property);
         return value ? std::get<T>(*value) : model;
     }
-    double presentedAlpha() const { return presented(UIAnimatableProperty::alpha, alpha_); }
-    CGRect presentedFrame() const { return presented(UIAnimatableProperty::frame, frame_); }
-    double presentedEffect() const { return presented(UIAnimatableProperty::effect, effect_); }
+    double presentedAlpha() const { return presented(detail::AnimatableProperty::alpha, alpha_); }
+    CGRect presentedFrame() const { return presented(detail::AnimatableProperty::frame, frame_); }
+    double presentedEffect() const { return presented(detail::AnimatableProperty::effect, effect_); }
 
 private:
     FakeAnimatedView() = default;
 
-    template <class T> void set(T& field, T value, UIAnimatableProperty property) {
+    template <class T> void set(T& field, T value, detail::AnimatableProperty property) {
         T old = field;
         field = value;
-        UIAnimationCenter::shared().recordChange(shared_from_this(), property, old, value);
+        detail::AnimationCenter::shared().recordChange(shared_from_this(), property, old, value);
     }
 
     double alpha_ = 1;

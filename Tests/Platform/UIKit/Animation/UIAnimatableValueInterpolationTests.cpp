@@ -1,15 +1,15 @@
-#include <UIKit/Animation/UIAnimatableValueInterpolation.hpp>
+#include <UIKit/Animation/AnimatableValue.hpp>
 
 #include <gtest/gtest.h>
 
-TEST(UIAnimatableValueInterpolation, BlendsEveryKindComponentByComponent) {
+TEST(AnimatableValue, BlendsEveryKindComponentByComponent) {
     const CGAffineTransform from{1, 0, 0, 1, 0, -20};
     const CGAffineTransform to{3, 2, -2, 5, 10, 0};
 
-    auto number = UIAnimatableValueInterpolate(0.0, 0.8, 0.25);
-    auto rect = UIAnimatableValueInterpolate(CGRect{0, 0, 10, 10}, CGRect{100, -40, 30, 50}, 0.5);
-    auto transform = UIAnimatableValueInterpolate(from, to, 0.5);
-    auto colour = UIAnimatableValueInterpolate(UIColor::grayColor(), UIColor::whiteColor(), 0.5);
+    auto number = detail::interpolateValue(0.0, 0.8, 0.25);
+    auto rect = detail::interpolateValue(CGRect{0, 0, 10, 10}, CGRect{100, -40, 30, 50}, 0.5);
+    auto transform = detail::interpolateValue(from, to, 0.5);
+    auto colour = detail::interpolateValue(UIColor::grayColor(), UIColor::whiteColor(), 0.5);
 
     EXPECT_DOUBLE_EQ(std::get<double>(number), 0.2);
     EXPECT_EQ(std::get<CGRect>(rect), (CGRect{50, -20, 20, 30}));
@@ -21,9 +21,9 @@ TEST(UIAnimatableValueInterpolation, BlendsEveryKindComponentByComponent) {
     EXPECT_FLOAT_EQ(c->alpha(), 1.0f);
 }
 
-TEST(UIAnimatableValueInterpolation, NoColourBlendsAsTransparentBlackAndMismatchedKindsJump) {
-    auto fromNothing = UIAnimatableValueInterpolate(UIColorRef{}, UIColor::whiteColor(), 0.5);
-    auto mismatched = UIAnimatableValueInterpolate(1.0, CGRect{1, 2, 3, 4}, 0.5);
+TEST(AnimatableValue, NoColourBlendsAsTransparentBlackAndMismatchedKindsJump) {
+    auto fromNothing = detail::interpolateValue(UIColorRef{}, UIColor::whiteColor(), 0.5);
+    auto mismatched = detail::interpolateValue(1.0, CGRect{1, 2, 3, 4}, 0.5);
 
     const auto& c = std::get<UIColorRef>(fromNothing);
     EXPECT_FLOAT_EQ(c->red(), 0.5f);
@@ -31,9 +31,9 @@ TEST(UIAnimatableValueInterpolation, NoColourBlendsAsTransparentBlackAndMismatch
     EXPECT_EQ(std::get<CGRect>(mismatched), (CGRect{1, 2, 3, 4}));
 }
 
-TEST(UIAnimatableValueInterpolation, ColoursAreEqualByComponents) {
-    EXPECT_TRUE(UIAnimatableValueEqual(UIColor::colorWithWhite(0.5f), UIColor::grayColor()));
-    EXPECT_TRUE(UIAnimatableValueEqual(UIColorRef{}, UIColorRef{}));
-    EXPECT_FALSE(UIAnimatableValueEqual(UIColorRef{}, UIColor::clearColor()));
-    EXPECT_FALSE(UIAnimatableValueEqual(0.0, CGRect{}));
+TEST(AnimatableValue, ColoursAreEqualByComponents) {
+    EXPECT_TRUE(detail::equalValues(UIColor::colorWithWhite(0.5f), UIColor::grayColor()));
+    EXPECT_TRUE(detail::equalValues(UIColorRef{}, UIColorRef{}));
+    EXPECT_FALSE(detail::equalValues(UIColorRef{}, UIColor::clearColor()));
+    EXPECT_FALSE(detail::equalValues(0.0, CGRect{}));
 }

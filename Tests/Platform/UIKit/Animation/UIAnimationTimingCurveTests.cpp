@@ -1,4 +1,4 @@
-#include <UIKit/Animation/UIAnimationTimingCurve.hpp>
+#include <UIKit/Animation/TimingCurve.hpp>
 
 #include <gtest/gtest.h>
 
@@ -24,10 +24,10 @@ const CurveCase curveCases[] = {
 };
 } // namespace
 
-TEST(UIAnimationTimingCurve, FollowsThePlatformCurvesAndClampsTime) {
+TEST(TimingCurve, FollowsThePlatformCurvesAndClampsTime) {
     for (const auto& c : curveCases) {
 
-        double progress = UIAnimationTimingCurve::forCurve(c.curve).progress(c.time);
+        double progress = detail::TimingCurve::forCurve(c.curve).progress(c.time);
 
         EXPECT_NEAR(progress, c.progress, 1e-4) << "curve " << static_cast<int>(c.curve) << " at " << c.time;
     }

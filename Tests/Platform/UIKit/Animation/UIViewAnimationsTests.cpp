@@ -1,7 +1,8 @@
 #include "FakeAnimatedView.hpp"
 #include "Support/TestClock.hpp"
 
-#include <UIKit/UIAnimationCenter.hpp>
+#include <UIKit/Animation/AnimationCenter.hpp>
+#include <UIKit/Testing/AnimationCenterTestApi.hpp>
 #include <UIKit/UIView.hpp>
 
 #include <gtest/gtest.h>
@@ -10,8 +11,8 @@
 #include <vector>
 
 namespace {
-UIAnimationCenter& center() {
-    return UIAnimationCenter::shared();
+detail::AnimationCenter& center() {
+    return detail::AnimationCenter::shared();
 }
 
 // Moves the manual clock to `time` seconds, firing what falls due on the way.
@@ -53,12 +54,12 @@ TEST_F(ViewAnimations, ModelValuesAreFinalWhenTheCallReturnsAndTheChangeIsListed
 
     EXPECT_DOUBLE_EQ(view->alpha(), 0.2);
     EXPECT_EQ(view->frame(), (CGRect{5, 5, 10, 10}));
-    auto running = center().runningAnimations(view.get());
+    auto running = AnimationCenterTestApi::runningAnimations(view.get());
     ASSERT_EQ(running.size(), 2u);
-    EXPECT_EQ(running[0].property, UIAnimatableProperty::alpha);
+    EXPECT_EQ(running[0].property, detail::AnimatableProperty::alpha);
     EXPECT_EQ(std::get<double>(running[0].from), 1.0);
     EXPECT_EQ(std::get<double>(running[0].to), 0.2);
-    EXPECT_EQ(running[1].property, UIAnimatableProperty::frame);
+    EXPECT_EQ(running[1].property, detail::AnimatableProperty::frame);
     EXPECT_EQ(std::get<CGRect>(running[1].from), (CGRect{0, 0, 10, 10}));
     EXPECT_DOUBLE_EQ(running[0].start, 0.25);
     EXPECT_DOUBLE_EQ(running[0].duration, 0.5);
@@ -102,9 +103,9 @@ TEST_F(ViewAnimations, RectsTransformsAndColoursMoveComponentByComponent) {
     advanceTo(0.5);
 
     EXPECT_EQ(view->presentedFrame(), (CGRect{50, 20, 10, 30}));
-    auto transform = center().presentationValue(view.get(), UIAnimatableProperty::transform);
+    auto transform = center().presentationValue(view.get(), detail::AnimatableProperty::transform);
     EXPECT_EQ(std::get<CGAffineTransform>(*transform), CGAffineTransformMakeTranslation(0, -10));
-    auto colour = center().presentationValue(view.get(), UIAnimatableProperty::backgroundColor);
+    auto colour = center().presentationValue(view.get(), detail::AnimatableProperty::backgroundColor);
     EXPECT_FLOAT_EQ(std::get<UIColorRef>(*colour)->red(), 0.75f);
 }
 
@@ -130,7 +131,7 @@ TEST_F(ViewAnimations, CompletionRunsOnTheMainLoopAtDelayPlusDuration) {
         EXPECT_FALSE(ranInsideTheCall) << c.duration << " + " << c.delay;
         EXPECT_FALSE(ranBeforeTheEnd) << c.duration << " + " << c.delay;
         EXPECT_EQ(completions.flags, std::vector<bool>{true}) << c.duration << " + " << c.delay;
-        EXPECT_TRUE(center().runningAnimations().empty());
+        EXPECT_TRUE(AnimationCenterTestApi::runningAnimations().empty());
         EXPECT_EQ(view->presentedAlpha(), 0);
     }
 }
@@ -147,7 +148,7 @@ TEST_F(ViewAnimations, CompletionIsReleasedOnceItHasRun) {
 
     EXPECT_TRUE(heldWhileRunning);
     EXPECT_TRUE(watch.expired());
-    EXPECT_EQ(center().pendingCompletions(), 0u);
+    EXPECT_EQ(AnimationCenterTestApi::pendingCompletions(), 0u);
 }
 
 TEST_F(ViewAnimations, RemovedAnimationLeavesTheScreenAndCompletesUnfinishedAtItsEnd) {
@@ -156,9 +157,9 @@ TEST_F(ViewAnimations, RemovedAnimationLeavesTheScreenAndCompletesUnfinishedAtIt
         std::function<void(FakeAnimatedView&)> interrupt;
     };
     const Case cases[] = {
-        {"removeAllAnimations", [](FakeAnimatedView& v) { center().removeAllAnimations(&v); }},
+        {"removeAllAnimations", [](FakeAnimatedView& v) { AnimationCenterTestApi::removeAllAnimations(&v); }},
         {"finishUnfinished",
-         [](FakeAnimatedView& v) { center().finishUnfinished(center().runningAnimations(&v).at(0).id); }},
+         [](FakeAnimatedView& v) { AnimationCenterTestApi::finishUnfinished(AnimationCenterTestApi::runningAnimations(&v).at(0).id); }},
     };
     for (const auto& c : cases) {
         TestClock::install();
@@ -168,7 +169,7 @@ TEST_F(ViewAnimations, RemovedAnimationLeavesTheScreenAndCompletesUnfinishedAtIt
         advanceTo(0.5);
 
         c.interrupt(*view);
-        const auto presented = center().presentationValue(view.get(), UIAnimatableProperty::alpha);
+        const auto presented = center().presentationValue(view.get(), detail::AnimatableProperty::alpha);
         advanceTo(0.99);
         const bool ranEarly = !completions.flags.empty();
         advanceTo(1.0);
@@ -217,7 +218,7 @@ TEST_F(ViewAnimations, ChangeOutsideABlockMovesTheRunningAnimationAlongAndItStil
         const CGRect atOnce = view->presentedFrame();
         advanceTo(0.75);
         const CGRect later = view->presentedFrame();
-        const auto running = center().runningAnimations(view.get());
+        const auto running = AnimationCenterTestApi::runningAnimations(view.get());
         advanceTo(1.0);
 
         EXPECT_EQ(view->frame(), (CGRect{100, 50, 10, 10})) << c.how;
@@ -251,13 +252,13 @@ TEST_F(ViewAnimations, ChangeOutsideABlockMovesColoursTransformsAndKeyframesComp
     advanceTo(0.5);
 
     auto colour =
-        std::get<UIColorRef>(*center().presentationValue(view.get(), UIAnimatableProperty::backgroundColor));
+        std::get<UIColorRef>(*center().presentationValue(view.get(), detail::AnimatableProperty::backgroundColor));
     EXPECT_FLOAT_EQ(colour->red(), 0.4f);
     EXPECT_FLOAT_EQ(colour->green(), 0.5f);
     EXPECT_FLOAT_EQ(colour->blue(), 0.6f);
     EXPECT_FLOAT_EQ(colour->alpha(), 0.5f);
     auto transform =
-        std::get<CGAffineTransform>(*center().presentationValue(view.get(), UIAnimatableProperty::transform));
+        std::get<CGAffineTransform>(*center().presentationValue(view.get(), detail::AnimatableProperty::transform));
     EXPECT_EQ(transform, (CGAffineTransform{2, 0, 0, 2, 0, 10}));
     EXPECT_DOUBLE_EQ(view->presentedAlpha(), 0.75); // the keyframe's 0.5, moved by +0.25
 }
@@ -268,7 +269,7 @@ TEST_F(ViewAnimations, SettingTheValueAlreadyThereOutsideABlockDoesNothing) {
 
     view->setAlpha(0);
     const double presented = view->presentedAlpha();
-    const auto running = center().runningAnimations();
+    const auto running = AnimationCenterTestApi::runningAnimations();
     advanceTo(1.0);
 
     EXPECT_DOUBLE_EQ(presented, 0.5);
@@ -298,13 +299,13 @@ TEST_F(ViewAnimations, SettingTheValueAlreadyThereInsideABlockAnimatesInvisiblyF
         }
         advanceTo(0.2);
         auto red = [this] {
-            auto value = center().presentationValue(view.get(), UIAnimatableProperty::backgroundColor);
+            auto value = center().presentationValue(view.get(), detail::AnimatableProperty::backgroundColor);
             return value ? std::get<UIColorRef>(*value)->red() : view->backgroundColor()->red();
         };
 
         UIView::animate(
             0.5, [v = view] { v->setBackgroundColor(UIColor::whiteColor()); }, completions.make());
-        const auto running = center().runningAnimations(view.get());
+        const auto running = AnimationCenterTestApi::runningAnimations(view.get());
         const float redAtTheCall = red();
         advanceTo(0.45);
         const float redLater = red();
@@ -320,7 +321,7 @@ TEST_F(ViewAnimations, SettingTheValueAlreadyThereInsideABlockAnimatesInvisiblyF
         EXPECT_NEAR(redLater, c.redLater, 1e-6) << c.what;
         EXPECT_FALSE(completedEarly) << c.what;
         EXPECT_EQ(completions.flags, std::vector<bool>{true}) << c.what;
-        EXPECT_TRUE(center().runningAnimations().empty()) << c.what;
+        EXPECT_TRUE(AnimationCenterTestApi::runningAnimations().empty()) << c.what;
     }
 }
 
@@ -410,7 +411,7 @@ TEST_F(ViewAnimations, RepeatedChangesInOneBlockMakeOneAnimationToTheLastValue) 
 
     advanceTo(0.5);
 
-    auto running = center().runningAnimations(view.get());
+    auto running = AnimationCenterTestApi::runningAnimations(view.get());
     ASSERT_EQ(running.size(), 1u);
     EXPECT_EQ(std::get<double>(running[0].from), 1.0);
     EXPECT_EQ(std::get<double>(running[0].to), 0.6);
@@ -446,7 +447,7 @@ TEST_F(ViewAnimations, AnimationOfAReleasedViewDisappearsAndItsBlockStillComplet
     fadeOut(0.5);
 
     view.reset();
-    const auto running = center().runningAnimations();
+    const auto running = AnimationCenterTestApi::runningAnimations();
     advanceTo(0.5);
 
     EXPECT_TRUE(running.empty());
@@ -458,9 +459,9 @@ TEST_F(ViewAnimations, ANewClockDropsWhatRanOnTheOldOne) {
 
     TestClock::install();
 
-    EXPECT_TRUE(center().runningAnimations().empty());
-    EXPECT_EQ(center().pendingCompletions(), 0u);
-    EXPECT_EQ(center().presentationValue(view.get(), UIAnimatableProperty::alpha), std::nullopt);
+    EXPECT_TRUE(AnimationCenterTestApi::runningAnimations().empty());
+    EXPECT_EQ(AnimationCenterTestApi::pendingCompletions(), 0u);
+    EXPECT_EQ(center().presentationValue(view.get(), detail::AnimatableProperty::alpha), std::nullopt);
 }
 
 // The missing-face bob: down over 1 s and back over 1 s after a 0.25 s delay, forever.
@@ -485,7 +486,7 @@ TEST_F(ViewAnimations, AutoreversingRepeatingKeyframesOscillateAndNeverComplete)
     }
     EXPECT_EQ(view->frame().origin.y, 0);
     EXPECT_TRUE(completions.flags.empty());
-    EXPECT_EQ(center().pendingCompletions(), 1u);
+    EXPECT_EQ(AnimationCenterTestApi::pendingCompletions(), 1u);
 }
 
 TEST_F(ViewAnimations, RepeatingAnimationCompletesOnlyWhenNothingOfItIsLeft) {
@@ -494,7 +495,7 @@ TEST_F(ViewAnimations, RepeatingAnimationCompletesOnlyWhenNothingOfItIsLeft) {
     advanceTo(5.5);
     const bool completedWhileRepeating = !completions.flags.empty();
 
-    center().removeAllAnimations(view.get());
+    AnimationCenterTestApi::removeAllAnimations(view.get());
     pumpMainLoop();
 
     EXPECT_FALSE(completedWhileRepeating);
@@ -555,15 +556,15 @@ TEST_F(ViewAnimations, TransitionRunsItsBlockAtOnceAndIsListedUntilItsDuration) 
             v->setAlpha(0.5);
         },
         completions.make());
-    const auto running = center().runningTransitions();
+    const auto running = AnimationCenterTestApi::runningTransitions();
     advanceTo(0.5);
 
     EXPECT_TRUE(ran);
-    EXPECT_TRUE(center().runningAnimations().empty());
+    EXPECT_TRUE(AnimationCenterTestApi::runningAnimations().empty());
     ASSERT_EQ(running.size(), 1u);
     EXPECT_EQ(running[0].view.lock(), container);
     EXPECT_EQ(running[0].options, UIViewAnimationOptionTransitionFlipFromLeft);
     EXPECT_DOUBLE_EQ(running[0].duration, 0.5);
-    EXPECT_TRUE(center().runningTransitions().empty());
+    EXPECT_TRUE(AnimationCenterTestApi::runningTransitions().empty());
     EXPECT_EQ(completions.flags, std::vector<bool>{true});
 }

@@ -1,7 +1,9 @@
 #include "FakeAnimatedView.hpp"
 #include "Support/TestClock.hpp"
 
-#include <UIKit/UIAnimationCenter.hpp>
+#include <UIKit/Animation/AnimationCenter.hpp>
+#include <UIKit/Testing/AnimationCenterTestApi.hpp>
+#include <UIKit/Testing/UIViewPropertyAnimatorTestApi.hpp>
 #include <UIKit/UIViewPropertyAnimator.hpp>
 
 #include <gtest/gtest.h>
@@ -104,7 +106,7 @@ TEST_F(PropertyAnimator, StoppedAnimatorReportsThePositionItIsFinishedAt) {
 
     animator->stopAnimation(false);
     const auto stateAfterStop = animator->state();
-    const auto runningAfterStop = UIAnimationCenter::shared().runningAnimations().size();
+    const auto runningAfterStop = AnimationCenterTestApi::runningAnimations().size();
     animator->finishAnimation(UIViewAnimatingPosition::current);
     advanceTo(1.0);
 
@@ -128,7 +130,7 @@ TEST_F(PropertyAnimator, AnimationsAddedWhileRunningUseTheTimeLeft) {
 
     EXPECT_EQ(halfwayThere, (CGRect{0, 0, 20, 20}));
     EXPECT_EQ(ends, std::vector<UIViewAnimatingPosition>{UIViewAnimatingPosition::end});
-    EXPECT_TRUE(UIAnimationCenter::shared().runningAnimations().empty());
+    EXPECT_TRUE(AnimationCenterTestApi::runningAnimations().empty());
 }
 
 // Owners drop their animators once started; a test reaches them through the hook to end
@@ -149,17 +151,17 @@ TEST_F(PropertyAnimator, AnimatorNobodyKeepsIsListedAndCanBeFinishedAtAnotherPos
             startFadeIn(0.15, c.delay, UIViewAnimationCurve::easeInOut);
         advanceTo(0.05);
 
-        auto listed = UIViewPropertyAnimator::runningAnimators();
+        auto listed = UIViewPropertyAnimatorTestApi::runningAnimators();
         ASSERT_EQ(listed.size(), 1u) << "delay " << c.delay;
         listed[0]->stopAnimation(false);
         listed[0]->finishAnimation(c.position);
-        const auto listedAfterwards = UIViewPropertyAnimator::runningAnimators();
+        const auto listedAfterwards = UIViewPropertyAnimatorTestApi::runningAnimators();
         listed.clear();
 
         EXPECT_TRUE(started.expired()) << "delay " << c.delay;
         EXPECT_EQ(ends, std::vector<UIViewAnimatingPosition>{c.position}) << "delay " << c.delay;
         EXPECT_TRUE(listedAfterwards.empty()) << "delay " << c.delay;
-        EXPECT_TRUE(UIAnimationCenter::shared().runningAnimations().empty()) << "delay " << c.delay;
+        EXPECT_TRUE(AnimationCenterTestApi::runningAnimations().empty()) << "delay " << c.delay;
     }
 }
 
@@ -167,10 +169,10 @@ TEST_F(PropertyAnimator, AnimatorListIsEmptyOnceAnimatorsEnd) {
     startFadeIn(0.15, 0, UIViewAnimationCurve::easeInOut);
     startFadeIn(0.15, 0.45, UIViewAnimationCurve::easeInOut);
 
-    const auto whileRunning = UIViewPropertyAnimator::runningAnimators().size();
+    const auto whileRunning = UIViewPropertyAnimatorTestApi::runningAnimators().size();
     advanceTo(0.6);
 
     EXPECT_EQ(whileRunning, 2u);
-    EXPECT_TRUE(UIViewPropertyAnimator::runningAnimators().empty());
+    EXPECT_TRUE(UIViewPropertyAnimatorTestApi::runningAnimators().empty());
     EXPECT_EQ(ends.size(), 2u);
 }

@@ -1,6 +1,6 @@
 #include "Support/TestClock.hpp"
 
-#include <UIKit/UIAnimationCenter.hpp>
+#include <UIKit/Animation/AnimationCenter.hpp>
 #include <UIKit/UILayoutGuide.hpp>
 #include <UIKit/UIWindow.hpp>
 #include <gtest/gtest.h>
@@ -285,7 +285,7 @@ TEST(NSLayoutConstraint, FramesFromALayoutPassInsideAnAnimationBlockAnimate) {
     top->setConstant(500);
     UIView::animate(0.5, 0, UIViewAnimationOptionNone, [&] { window->layoutIfNeeded(); });
     advanceClock(0.25);
-    auto middle = UIAnimationCenter::shared().presentationValue(sheet.get(), UIAnimatableProperty::frame);
+    auto middle = detail::AnimationCenter::shared().presentationValue(sheet.get(), detail::AnimatableProperty::frame);
 
     EXPECT_EQ(sheet->frame().origin.y, 500);
     ASSERT_TRUE(middle);

@@ -1,14 +1,18 @@
 #pragma once
 
 #include <Foundation/NSObject.hpp>
-#include <UIKit/UIViewAnimationTypes.hpp>
+#include <UIKit/Animation/AnimatableValue.hpp>
+#include <UIKit/Animation/AnimationGroup.hpp>
 
-#include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
+
+class AnimationCenterTestApi;
+
+namespace detail {
+
+struct AnimationState;
 
 // Bridge between the views and the animation system. Views report every change of an
 // animatable property here, after the model value changed; when the change happens
@@ -25,49 +29,20 @@
 // Animations belong to the clock of the main run loop: installing another clock drops
 // them all, with their completions. Blocks run on the thread that calls; the recorded
 // state is guarded, and completions run on the main thread.
-class UIAnimationCenter {
+class AnimationCenter {
 public:
-    using AnimationId = std::uint64_t;
-    using GroupId = std::uint64_t;
-
-    // What a running animation shows; for tests and diagnostics.
-    struct RunningAnimation {
-        AnimationId id = 0;
-        GroupId group = 0;
-        std::weak_ptr<NSObject> target;
-        UIAnimatableProperty property{};
-        UIAnimatableValue from;
-        UIAnimatableValue to;
-        double start = 0;    // clock time at which the change begins (after the delay)
-        double duration = 0; // one pass; autoreverse adds a second pass back
-        UIViewAnimationCurve curve{};
-        unsigned options = 0; // view or keyframe option bits as given
-        bool keyframes = false;
-    };
-
-    struct RunningTransition {
-        GroupId group = 0;
-        std::weak_ptr<NSObject> view;
-        unsigned options = 0;
-        double start = 0;
-        double duration = 0;
-    };
-
+    using AnimationId = detail::AnimationId;
+    using GroupId = AnimationGroupId;
     // How an animation block animates.
-    struct BlockParameters {
-        double duration = 0;
-        double delay = 0;
-        unsigned options = 0; // curve bits, autoreverse and repeat are read; the rest recorded
-        bool keyframes = false;
-    };
+    using BlockParameters = AnimationBlockParameters;
 
-    static UIAnimationCenter& shared();
+    static AnimationCenter& shared();
 
-    void recordChange(const std::shared_ptr<NSObject>& target, UIAnimatableProperty property,
-                      const UIAnimatableValue& from, const UIAnimatableValue& to);
+    void recordChange(const std::shared_ptr<NSObject>& target, AnimatableProperty property,
+                      const AnimatableValue& from, const AnimatableValue& to);
     // The value on screen now, when an animation of that property is running.
-    std::optional<UIAnimatableValue> presentationValue(const NSObject* target,
-                                                       UIAnimatableProperty property) const;
+    std::optional<AnimatableValue> presentationValue(const NSObject* target,
+                                                     AnimatableProperty property) const;
 
     // Animation blocks, for UIView's statics and UIViewPropertyAnimator.
 
@@ -91,24 +66,14 @@ public:
     // True while the calling thread runs an animation block whose changes animate.
     bool isAnimating() const;
 
-    // Test hooks.
-
-    // In the order they were started.
-    std::vector<RunningAnimation> runningAnimations() const;
-    std::vector<RunningAnimation> runningAnimations(const NSObject* target) const;
-    std::vector<RunningTransition> runningTransitions() const;
-    // Removes the animation now; its group reports finished = false. Returns whether it ran.
-    bool finishUnfinished(AnimationId animation);
-    // Removes every animation and transition of `target`, as the platform does when a view
-    // leaves the screen; their groups report finished = false.
-    void removeAllAnimations(const NSObject* target);
-    // Completions scheduled and not yet run (animation blocks and transitions).
-    std::size_t pendingCompletions() const;
-
-    ~UIAnimationCenter();
+    ~AnimationCenter();
 
 private:
-    UIAnimationCenter();
-    struct State;
-    std::unique_ptr<State> state_;
+    friend class ::AnimationCenterTestApi;
+
+    AnimationCenter();
+
+    std::unique_ptr<AnimationState> state_;
 };
+
+} // namespace detail

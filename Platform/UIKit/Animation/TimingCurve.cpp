@@ -1,4 +1,4 @@
-#include <UIKit/Animation/UIAnimationTimingCurve.hpp>
+#include <UIKit/Animation/TimingCurve.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +16,9 @@ double bezierSlope(double p1, double p2, double s) {
 }
 } // namespace
 
-UIAnimationTimingCurve UIAnimationTimingCurve::forCurve(UIViewAnimationCurve curve) {
+namespace detail {
+
+TimingCurve TimingCurve::forCurve(UIViewAnimationCurve curve) {
     switch (curve) {
     case UIViewAnimationCurve::easeIn:
         return {0.42, 0, 1, 1};
@@ -30,7 +32,7 @@ UIAnimationTimingCurve UIAnimationTimingCurve::forCurve(UIViewAnimationCurve cur
     return {0.42, 0, 0.58, 1};
 }
 
-double UIAnimationTimingCurve::progress(double t) const {
+double TimingCurve::progress(double t) const {
     t = std::clamp(t, 0.0, 1.0);
     if (t == 0 || t == 1) {
         return t;
@@ -61,3 +63,5 @@ double UIAnimationTimingCurve::progress(double t) const {
     }
     return bezier(y1_, y2_, s);
 }
+
+} // namespace detail

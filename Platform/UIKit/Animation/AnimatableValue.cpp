@@ -1,4 +1,4 @@
-#include <UIKit/Animation/UIAnimatableValueInterpolation.hpp>
+#include <UIKit/Animation/AnimatableValue.hpp>
 
 namespace {
 double mix(double a, double b, double p) {
@@ -57,8 +57,9 @@ std::shared_ptr<UIColor> shift(const std::shared_ptr<UIColor>& v, const std::sha
 }
 } // namespace
 
-UIAnimatableValue UIAnimatableValueInterpolate(const UIAnimatableValue& from, const UIAnimatableValue& to,
-                                               double progress) {
+namespace detail {
+
+AnimatableValue interpolateValue(const AnimatableValue& from, const AnimatableValue& to, double progress) {
     if (progress == 0) {
         return from;
     }
@@ -66,27 +67,27 @@ UIAnimatableValue UIAnimatableValueInterpolate(const UIAnimatableValue& from, co
         return to;
     }
     return std::visit(
-        [&](const auto& a) -> UIAnimatableValue {
+        [&](const auto& a) -> AnimatableValue {
             using T = std::decay_t<decltype(a)>;
             return mix(a, std::get<T>(to), progress);
         },
         from);
 }
 
-UIAnimatableValue UIAnimatableValueShift(const UIAnimatableValue& value, const UIAnimatableValue& from,
-                                         const UIAnimatableValue& to) {
+AnimatableValue shiftValue(const AnimatableValue& value, const AnimatableValue& from,
+                           const AnimatableValue& to) {
     if (value.index() != from.index() || value.index() != to.index()) {
         return value;
     }
     return std::visit(
-        [&](const auto& v) -> UIAnimatableValue {
+        [&](const auto& v) -> AnimatableValue {
             using T = std::decay_t<decltype(v)>;
             return shift(v, std::get<T>(from), std::get<T>(to));
         },
         value);
 }
 
-bool UIAnimatableValueEqual(const UIAnimatableValue& a, const UIAnimatableValue& b) {
+bool equalValues(const AnimatableValue& a, const AnimatableValue& b) {
     if (a.index() != b.index()) {
         return false;
     }
@@ -99,3 +100,5 @@ bool UIAnimatableValueEqual(const UIAnimatableValue& a, const UIAnimatableValue&
     }
     return a == b;
 }
+
+} // namespace detail
