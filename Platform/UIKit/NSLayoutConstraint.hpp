@@ -2,6 +2,7 @@
 
 #include <CoreGraphics/CGGeometry.hpp>
 #include <Foundation/NSObject.hpp>
+#include <Support/PassKey.hpp>
 
 #include <cstdint>
 #include <memory>
@@ -9,6 +10,10 @@
 #include <vector>
 
 class UIView;
+
+namespace detail {
+class LayoutSystem;
+} // namespace detail
 
 // Raw values as on the platform.
 enum class NSLayoutAttribute {
@@ -85,13 +90,12 @@ public:
     // of its items.
     std::shared_ptr<UIView> installedView() const { return installedOn_.lock(); }
 
+    // The order of activation, in which the layout adds constraints to its engine.
+    std::uint64_t activationOrder(detail::PassKey<detail::LayoutSystem>) const { return activationOrder_; }
+
 private:
-    friend class UIView;
-    friend class UILayoutSystem;
     NSLayoutConstraint() = default;
 
-    // The view that owns an item: the view itself, or a guide's owning view.
-    static std::shared_ptr<UIView> viewOfItem(const std::shared_ptr<NSObject>& item);
     // Installs without rebuilding the layout; false (with a message) when the items are
     // in different view trees.
     bool install();

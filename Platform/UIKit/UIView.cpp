@@ -1,8 +1,8 @@
 #include <UIKit/UIView.hpp>
 
 #include <UIKit/Animation/AnimationCenter.hpp>
-#include <UIKit/Layout/UILayoutSystem.hpp>
-#include <UIKit/Rendering/UIViewDrawing.hpp>
+#include <UIKit/Layout/LayoutSystem.hpp>
+#include <UIKit/Rendering/ViewDrawing.hpp>
 #include <UIKit/UILayoutGuide.hpp>
 #include <UIKit/UIWindow.hpp>
 
@@ -333,10 +333,10 @@ void UIView::detachFromSuperview() {
     for (UIView* ancestor = parent.get(); ancestor; ancestor = ancestor->superview_.lock().get()) {
         auto installed = ancestor->constraints_;
         for (const auto& c : installed) {
-            auto a = NSLayoutConstraint::viewOfItem(c->firstItem());
-            auto b = NSLayoutConstraint::viewOfItem(c->secondItem());
+            auto a = detail::LayoutSystem::viewOfItem(c->firstItem());
+            auto b = detail::LayoutSystem::viewOfItem(c->secondItem());
             if ((a && a->isDescendantOfView(this)) || (b && b->isDescendantOfView(this))) {
-                c->uninstall();
+                c->setActive(false);
             }
         }
     }
@@ -464,10 +464,10 @@ CGRect UIView::convertRectToView(const CGRect& rect, const UIView* view) const {
 // ---------------------------------------------------------------------------------
 // Layout
 
-UILayoutSystem& UIView::layoutSystem() {
+detail::LayoutSystem& UIView::layoutSystem() {
     UIView* root = rootView();
     if (!root->layoutSystem_) {
-        root->layoutSystem_ = std::make_shared<UILayoutSystem>(*root);
+        root->layoutSystem_ = std::make_shared<detail::LayoutSystem>(*root);
     }
     return *root->layoutSystem_;
 }
@@ -482,7 +482,7 @@ void UIView::geometryOfTreeChanged() {
 void UIView::layoutIfNeeded() {
     // Layout starts at the topmost ancestor that needs it, as on the platform.
     for (int round = 0; round < 4; ++round) {
-        UILayoutSystem& system = layoutSystem();
+        detail::LayoutSystem& system = layoutSystem();
         system.updateIfNeeded();
         UIView* start = this;
         for (UIView* a = superview_.lock().get(); a; a = a->superview_.lock().get()) {
@@ -510,7 +510,7 @@ void UIView::layoutSubtree() {
 }
 
 void UIView::layoutSubviews() {
-    UILayoutSystem& system = layoutSystem();
+    detail::LayoutSystem& system = layoutSystem();
     for (const auto& sub : subviews()) {
         if (sub->translatesAutoresizingMask_) {
             continue;
@@ -558,6 +558,11 @@ void UIView::setContentCompressionResistancePriority(UILayoutPriority priority, 
     layoutSystem().setDirty();
 }
 
+void UIView::safeAreaInsetsChanged(detail::PassKey<UIWindow>) {
+    layoutSystem().setDirty();
+    setNeedsLayout();
+}
+
 UIEdgeInsets UIView::safeAreaInsets() const {
     auto parent = superview();
     if (!parent) {
@@ -572,7 +577,8 @@ UIEdgeInsets UIView::safeAreaInsets() const {
 
 const std::shared_ptr<UILayoutGuide>& UIView::safeAreaLayoutGuide() {
     if (!safeAreaGuide_) {
-        safeAreaGuide_ = UILayoutGuide::makeSafeArea(std::static_pointer_cast<UIView>(shared_from_this()));
+        safeAreaGuide_ =
+            UILayoutGuide::makeSafeArea({}, std::static_pointer_cast<UIView>(shared_from_this()));
     }
     return safeAreaGuide_;
 }
@@ -581,7 +587,10 @@ const std::shared_ptr<UILayoutGuide>& UIView::safeAreaLayoutGuide() {
 // Drawing and touches
 
 void UIView::draw(const CGRect&) {
-    baseDrawRan_ = true;
+    // The renderer installs the drawing it records before it calls `draw`.
+    if (drawing_) {
+        drawing_->drawsNothing = true;
+    }
 }
 
 std::shared_ptr<UIView> UIView::hitTest(const CGPoint& point) {

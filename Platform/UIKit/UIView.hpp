@@ -4,6 +4,7 @@
 #include <CoreGraphics/CGGeometry.hpp>
 #include <Foundation/NSObject.hpp>
 #include <QuartzCore/CALayer.hpp>
+#include <Support/PassKey.hpp>
 #include <UIKit/Animation/AnimatableValue.hpp>
 #include <UIKit/NSCoder.hpp>
 #include <UIKit/NSLayoutAnchor.hpp>
@@ -20,11 +21,14 @@
 #include <utility>
 #include <vector>
 
+class Renderer;
 class UILayoutGuide;
-class UILayoutSystem;
-class UIRenderer;
-class UIViewDrawing;
 class UIWindow;
+
+namespace detail {
+class LayoutSystem;
+class ViewDrawing;
+} // namespace detail
 
 // Raw values as on the platform.
 enum UIViewAutoresizing : unsigned {
@@ -249,6 +253,27 @@ public:
                            std::function<void(bool)> completion = {});
     static void performWithoutAnimation(const std::function<void()>& actions);
 
+    // Narrow access for the toolkit's own machinery: each member can be called only by
+    // the type its key names.
+
+    // The constraints installed on this view, which activation adds to and removes from.
+    std::vector<std::shared_ptr<NSLayoutConstraint>>&
+    installedConstraints(detail::PassKey<NSLayoutConstraint>) {
+        return constraints_;
+    }
+    // The layout of this view's tree, which a constraint tells of its changes.
+    detail::LayoutSystem& layoutSystem(detail::PassKey<NSLayoutConstraint>) { return layoutSystem(); }
+    // The frame the layout last computed for this view (in its superview), kept across
+    // rebuilds of the layout so that an unchanged result does not re-place the view.
+    std::optional<CGRect>& layoutFrame(detail::PassKey<detail::LayoutSystem>) { return layoutFrame_; }
+    const std::optional<CGRect>& layoutFrame(detail::PassKey<detail::LayoutSystem>) const {
+        return layoutFrame_;
+    }
+    // The window's safe-area insets changed: the layout of its tree solves again.
+    void safeAreaInsetsChanged(detail::PassKey<UIWindow>);
+    // What the renderer keeps of this view's drawing; none before the first drawing pass.
+    std::unique_ptr<detail::ViewDrawing>& drawing(detail::PassKey<Renderer>) { return drawing_; }
+
 protected:
     UIView();
     // The frame initialiser. Overrides call the base first, then do their set-up.
@@ -268,13 +293,6 @@ protected:
     }
 
 private:
-    friend class NSLayoutConstraint;
-    friend class UILayoutGuide;
-    friend class UILayoutSystem;
-    friend class UICompositor;
-    friend class UIRenderer;
-    friend class UIWindow;
-
     template <class T, class... Args> static std::shared_ptr<T> construct(Args&&... args) {
         // Lets the factory reach protected constructors of subclasses.
         struct Made final : T {
@@ -298,7 +316,7 @@ private:
     void notifyMovedToWindow();
     UIView* rootView();
     // The layout of this view's tree, created on first use at its root.
-    UILayoutSystem& layoutSystem();
+    detail::LayoutSystem& layoutSystem();
     void geometryOfTreeChanged();
     void layoutSubtree();
 
@@ -322,13 +340,12 @@ private:
     UILayoutPriority compression_[2] = {UILayoutPriorityDefaultHigh, UILayoutPriorityDefaultHigh};
     std::vector<std::shared_ptr<NSLayoutConstraint>> constraints_;
     std::shared_ptr<UILayoutGuide> safeAreaGuide_;
-    std::shared_ptr<UILayoutSystem> layoutSystem_; // only at the root of a tree
+    std::shared_ptr<detail::LayoutSystem> layoutSystem_; // only at the root of a tree
     // The frame layout last computed for this view (in its superview), kept across
     // rebuilds of the layout so that an unchanged result does not re-place the view.
     std::optional<CGRect> layoutFrame_;
 
-    std::unique_ptr<UIViewDrawing> drawing_;
-    bool baseDrawRan_ = false;
+    std::unique_ptr<detail::ViewDrawing> drawing_;
 };
 
 using UIViewRef = std::shared_ptr<UIView>;

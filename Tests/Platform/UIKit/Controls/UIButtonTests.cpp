@@ -1,9 +1,9 @@
 #include "Platform/UIKit/Support/PixelTesting.hpp"
 #include "Platform/UIKit/Support/TestImages.hpp"
 
+#include <UIKit/Rendering/Renderer.hpp>
 #include <UIKit/Text/TextLayout.hpp>
 #include <UIKit/UIButton.hpp>
-#include <UIKit/UIRenderer.hpp>
 #include <UIKit/UIWindow.hpp>
 #include <gtest/gtest.h>
 
@@ -151,7 +151,7 @@ TEST(UIButton, LargeImageIsScaledDownToFitAndClippedWithTheButton) {
     button->imageView()->setContentMode(UIViewContentMode::scaleAspectFit);
     button->setImage(redImage(100, 50), UIControlStateNormal); // drawn 40 x 20
 
-    auto image = UIRenderer::render(*window);
+    auto image = Renderer::render(*window);
 
     EXPECT_TRUE(pixelNear(*image, 30, 30, rgba(255, 0, 0)));     // centre
     EXPECT_TRUE(pixelNear(*image, 30, 15, rgba(255, 255, 255))); // above the fitted image
@@ -171,7 +171,7 @@ TEST(UIButton, DrawsItsImageInItsOwnColoursAndATemplateInTheTint) {
                      UIControlStateNormal);
     shaped->setTintColor(UIColor::colorWithRGBA(0, 1, 0));
 
-    auto image = UIRenderer::render(*window);
+    auto image = Renderer::render(*window);
 
     EXPECT_TRUE(pixelNear(*image, 10, 10, rgba(255, 0, 0)));
     EXPECT_TRUE(pixelNear(*image, 30, 10, rgba(0, 255, 0)));

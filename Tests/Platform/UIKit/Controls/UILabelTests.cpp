@@ -1,8 +1,8 @@
 #include "Platform/UIKit/Support/PixelTesting.hpp"
 
+#include <UIKit/Rendering/Renderer.hpp>
 #include <UIKit/Text/TextLayout.hpp>
 #include <UIKit/UILabel.hpp>
-#include <UIKit/UIRenderer.hpp>
 #include <UIKit/UIWindow.hpp>
 #include <gtest/gtest.h>
 
@@ -164,7 +164,7 @@ TEST(UILabel, DrawsItsTextInItsColourAlignedInItsBounds) {
         label->setTextColor(UIColor::colorWithRGBA(1, 0, 0));
         label->setTextAlignment(c.alignment);
 
-        auto image = UIRenderer::render(*window);
+        auto image = Renderer::render(*window);
 
         Ink ink = inkOf(*image, white);
         ASSERT_FALSE(ink.empty()) << c.name;
@@ -193,11 +193,11 @@ TEST(UILabel, ChangesAreDrawnAtTheNextPass) {
     auto label = UIView::make<UILabel>({0, 0, 200, 40});
     window->addSubview(label);
     label->setText("Allow");
-    UIRenderer::render(*window);
+    Renderer::render(*window);
 
     label->setTextColor(UIColor::colorWithRGBA(0, 0, 1));
     label->setTextAlignment(NSTextAlignment::right);
-    auto image = UIRenderer::render(*window);
+    auto image = Renderer::render(*window);
 
     auto strongest = strongestInk(*image, rgba(255, 255, 255));
     EXPECT_GT(strongest.b, 230);

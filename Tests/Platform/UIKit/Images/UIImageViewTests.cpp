@@ -2,8 +2,8 @@
 #include "Platform/UIKit/Support/TestImages.hpp"
 
 #include <CoreMedia/CVPixelBuffer.hpp>
+#include <UIKit/Rendering/Renderer.hpp>
 #include <UIKit/UIImageView.hpp>
-#include <UIKit/UIRenderer.hpp>
 #include <UIKit/UIWindow.hpp>
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ struct Screen {
         view->setFrame({0, 0, 40, 40});
         window->addSubview(view);
     }
-    std::shared_ptr<CGImage> render() { return UIRenderer::render(*window); }
+    std::shared_ptr<CGImage> render() { return Renderer::render(*window); }
 };
 
 void fillBGRA(CVPixelBuffer& buffer, std::uint8_t b, std::uint8_t g, std::uint8_t r) {

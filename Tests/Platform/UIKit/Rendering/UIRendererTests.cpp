@@ -1,8 +1,8 @@
 #include "Platform/UIKit/Support/PixelTesting.hpp"
 #include "Support/TestClock.hpp"
 
+#include <UIKit/Rendering/Renderer.hpp>
 #include <UIKit/UIGraphics.hpp>
-#include <UIKit/UIRenderer.hpp>
 #include <UIKit/UIWindow.hpp>
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ struct Screen {
         window->addSubview(v);
         return v;
     }
-    std::shared_ptr<CGImage> render() { return UIRenderer::render(*window); }
+    std::shared_ptr<CGImage> render() { return Renderer::render(*window); }
 };
 
 const auto red = UIColor::colorWithRGBA(1, 0, 0);
@@ -50,13 +50,13 @@ public:
 };
 } // namespace
 
-TEST(UIRenderer, FillsBackgroundsExactlyAtTheWindowScaleOverBlack) {
+TEST(Renderer, FillsBackgroundsExactlyAtTheWindowScaleOverBlack) {
     auto window = UIWindow::make({10, 10}, 3);
     auto view = UIView::make({2, 2, 4, 4});
     view->setBackgroundColor(red);
     window->addSubview(view);
 
-    auto image = UIRenderer::render(*window);
+    auto image = Renderer::render(*window);
 
     ASSERT_EQ(image->width(), 30u);
     EXPECT_EQ(image->pixel(6, 6), rgba(255, 0, 0));
@@ -64,7 +64,7 @@ TEST(UIRenderer, FillsBackgroundsExactlyAtTheWindowScaleOverBlack) {
     EXPECT_EQ(image->pixel(18, 18), rgba(0, 0, 0));
 }
 
-TEST(UIRenderer, RoundsOnlyTheMaskedCorners) {
+TEST(Renderer, RoundsOnlyTheMaskedCorners) {
     Screen s;
     auto sheet = s.add({0, 0, 40, 20}, red);
     sheet->layer()->setCornerRadius(10);
@@ -79,7 +79,7 @@ TEST(UIRenderer, RoundsOnlyTheMaskedCorners) {
     EXPECT_EQ(image->pixel(40, 2), rgba(255, 0, 0));
 }
 
-TEST(UIRenderer, DrawsTheBorderInsideTheBoundsAboveTheSubviews) {
+TEST(Renderer, DrawsTheBorderInsideTheBoundsAboveTheSubviews) {
     Screen s;
     auto view = s.add({10, 10, 20, 20}, red);
     auto child = UIView::make({0, 0, 20, 20});
@@ -96,7 +96,7 @@ TEST(UIRenderer, DrawsTheBorderInsideTheBoundsAboveTheSubviews) {
     EXPECT_EQ(image->pixel(19, 40), rgba(255, 255, 255));
 }
 
-TEST(UIRenderer, AppliesOpacityHiddenClippingAndTransforms) {
+TEST(Renderer, AppliesOpacityHiddenClippingAndTransforms) {
     Screen s;
     auto faded = s.add({0, 0, 10, 10}, UIColor::blackColor());
     faded->setAlpha(0.5);
@@ -120,7 +120,7 @@ TEST(UIRenderer, AppliesOpacityHiddenClippingAndTransforms) {
     EXPECT_EQ(image->pixel(10, 70), rgba(255, 255, 255));
 }
 
-TEST(UIRenderer, ClippingFollowsTheCornerRadius) {
+TEST(Renderer, ClippingFollowsTheCornerRadius) {
     Screen s;
     auto round = s.add({0, 0, 20, 20}, nullptr);
     round->layer()->setCornerRadius(10);
@@ -135,7 +135,7 @@ TEST(UIRenderer, ClippingFollowsTheCornerRadius) {
     EXPECT_EQ(image->pixel(20, 20), rgba(255, 0, 0));
 }
 
-TEST(UIRenderer, ShadowWithPlatformDefaultsFallsUpwardsAndIsBlurred) {
+TEST(Renderer, ShadowWithPlatformDefaultsFallsUpwardsAndIsBlurred) {
     Screen s;
     auto card = s.add({10, 20, 20, 10}, UIColor::whiteColor());
     card->layer()->setShadowOpacity(1);
@@ -152,7 +152,7 @@ TEST(UIRenderer, ShadowWithPlatformDefaultsFallsUpwardsAndIsBlurred) {
     EXPECT_EQ(image->pixel(40, 50), rgba(255, 255, 255)); // the card covers its shadow
 }
 
-TEST(UIRenderer, ALayerThatMasksToItsBoundsCastsNoShadow) {
+TEST(Renderer, ALayerThatMasksToItsBoundsCastsNoShadow) {
     Screen s;
     auto card = s.add({10, 20, 20, 10}, UIColor::whiteColor());
     card->layer()->setShadowOpacity(1);
@@ -165,7 +165,7 @@ TEST(UIRenderer, ALayerThatMasksToItsBoundsCastsNoShadow) {
     EXPECT_EQ(image->pixel(40, 64), rgba(255, 255, 255)); // where the shadow would fall
 }
 
-TEST(UIRenderer, DrawsCustomContentOnceAndAgainOnlyAfterSetNeedsDisplay) {
+TEST(Renderer, DrawsCustomContentOnceAndAgainOnlyAfterSetNeedsDisplay) {
     Screen s;
     auto view = UIView::make<CountingView>({0, 0, 20, 20});
     s.window->addSubview(view);
@@ -184,7 +184,7 @@ TEST(UIRenderer, DrawsCustomContentOnceAndAgainOnlyAfterSetNeedsDisplay) {
     EXPECT_EQ(UIGraphicsGetCurrentContext(), nullptr);
 }
 
-TEST(UIRenderer, LayerSubclassesDrawTheirOwnContentOnEveryPass) {
+TEST(Renderer, LayerSubclassesDrawTheirOwnContentOnEveryPass) {
     Screen s;
     auto layer = CrossLayer::make();
     layer->setFrame({10, 10, 10, 10});
@@ -198,7 +198,7 @@ TEST(UIRenderer, LayerSubclassesDrawTheirOwnContentOnEveryPass) {
     EXPECT_EQ(image->pixel(15, 21), rgba(255, 255, 255));
 }
 
-TEST(UIRenderer, ContentsAspectFillCoversTheBoundsAndIsCut) {
+TEST(Renderer, ContentsAspectFillCoversTheBoundsAndIsCut) {
     Screen s;
     auto picture = CGImage::make(20, 10); // left half red, right half blue
     {
@@ -223,14 +223,14 @@ TEST(UIRenderer, ContentsAspectFillCoversTheBoundsAndIsCut) {
     EXPECT_EQ(image->pixel(42, 30), rgba(255, 255, 255));
 }
 
-TEST(UIRenderer, SnapshotWritesAPngOrSaysWhyNot) {
+TEST(Renderer, SnapshotWritesAPngOrSaysWhyNot) {
     Screen s;
     std::string path = snapshotPath("renderer-snapshot.png");
     std::filesystem::remove(path);
     std::string error;
 
-    bool written = UIRenderer::snapshot(*s.window, path, &error);
-    bool failed = UIRenderer::snapshot(*s.window, "/nonexistent-directory/x.png", &error);
+    bool written = Renderer::snapshot(*s.window, path, &error);
+    bool failed = Renderer::snapshot(*s.window, "/nonexistent-directory/x.png", &error);
 
     EXPECT_TRUE(written);
     EXPECT_TRUE(std::filesystem::exists(path));
@@ -238,7 +238,7 @@ TEST(UIRenderer, SnapshotWritesAPngOrSaysWhyNot) {
     EXPECT_FALSE(error.empty());
 }
 
-TEST(UIRenderer, ShowsPresentationValuesWhileAViewAnimates) {
+TEST(Renderer, ShowsPresentationValuesWhileAViewAnimates) {
     Screen s;
     auto box = s.add({0, 0, 10, 10}, UIColor::blackColor());
     box->setAlpha(0);

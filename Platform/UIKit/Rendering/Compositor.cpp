@@ -1,8 +1,8 @@
-#include <UIKit/UIRenderer.hpp>
+#include <UIKit/Rendering/Compositor.hpp>
 
 #include <UIKit/Animation/AnimationCenter.hpp>
-#include <UIKit/Rendering/UIViewDrawing.hpp>
-#include <UIKit/UIGraphics.hpp>
+#include <UIKit/Rendering/ViewDrawing.hpp>
+#include <UIKit/UIView.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -86,44 +86,39 @@ struct Geometry {
     CGAffineTransform transform;
 };
 
-} // namespace
-
-// Composites layers; a friend of UIView for its drawn content.
-class UICompositor {
-public:
-    void drawLayer(cairo_t* cr, CALayer& layer);
-
-private:
-    void drawBody(cairo_t* cr, CALayer& layer, UIView* view, const CGRect& bounds,
-                  double backgroundAlpha = 1);
-    void drawWithShadow(cairo_t* cr, CALayer& layer, UIView* view, const CGRect& bounds, double opacity);
-    // The body at `opacity`, through a group when it is translucent.
-    void drawBodyInGroup(cairo_t* cr, CALayer& layer, UIView* view, const CGRect& bounds, double opacity) {
-        if (opacity < 1) {
-            cairo_push_group(cr);
-            drawBody(cr, layer, view, bounds);
-            cairo_pop_group_to_source(cr);
-            cairo_paint_with_alpha(cr, opacity);
-        } else {
-            drawBody(cr, layer, view, bounds);
-        }
-    }
-    void drawContents(cairo_t* cr, CALayer& layer, const CGRect& bounds);
-    void drawRecording(cairo_t* cr, const UIViewDrawing& drawing, const CGRect& bounds);
-    static bool isPlainLeaf(const CALayer& layer, const UIView* view) {
-        return typeid(layer) == typeid(CALayer) && layer.sublayerList().empty() && !layer.contents() &&
-               !(view && view->drawing_ && view->drawing_->recording) && layer.borderWidth() <= 0;
-    }
-};
-
-namespace {
 std::optional<detail::AnimatableValue> presentation(const UIView* view, detail::AnimatableProperty property) {
     return detail::AnimationCenter::shared().presentationValue(view, property);
 }
-
 } // namespace
 
-void UICompositor::drawLayer(cairo_t* cr, CALayer& layer) {
+namespace detail {
+
+const ViewDrawing* Compositor::recordingOf(UIView* view) const {
+    if (!view) {
+        return nullptr;
+    }
+    const auto& drawing = view->drawing(key_);
+    return drawing && drawing->recording ? drawing.get() : nullptr;
+}
+
+bool Compositor::isPlainLeaf(const CALayer& layer, UIView* view) const {
+    return typeid(layer) == typeid(CALayer) && layer.sublayerList().empty() && !layer.contents() &&
+           !recordingOf(view) && layer.borderWidth() <= 0;
+}
+
+void Compositor::drawBodyInGroup(cairo_t* cr, CALayer& layer, UIView* view, const CGRect& bounds,
+                                 double opacity) {
+    if (opacity < 1) {
+        cairo_push_group(cr);
+        drawBody(cr, layer, view, bounds);
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, opacity);
+    } else {
+        drawBody(cr, layer, view, bounds);
+    }
+}
+
+void Compositor::drawLayer(cairo_t* cr, CALayer& layer) {
     if (layer.isHidden()) {
         return;
     }
@@ -131,12 +126,12 @@ void UICompositor::drawLayer(cairo_t* cr, CALayer& layer) {
     double opacity = layer.opacity();
     Geometry g{layer.position(), layer.bounds(), layer.affineTransform()};
     if (view) {
-        if (auto v = presentation(view, detail::AnimatableProperty::alpha)) {
+        if (auto v = presentation(view, AnimatableProperty::alpha)) {
             if (auto* alpha = std::get_if<double>(&*v)) {
                 opacity = *alpha;
             }
         }
-        if (auto v = presentation(view, detail::AnimatableProperty::frame)) {
+        if (auto v = presentation(view, AnimatableProperty::frame)) {
             if (auto* frame = std::get_if<CGRect>(&*v)) {
                 CGRect f = frame->standardized();
                 g.position = {f.origin.x + layer.anchorPoint().x * f.size.width,
@@ -144,7 +139,7 @@ void UICompositor::drawLayer(cairo_t* cr, CALayer& layer) {
                 g.bounds.size = f.size;
             }
         }
-        if (auto v = presentation(view, detail::AnimatableProperty::transform)) {
+        if (auto v = presentation(view, AnimatableProperty::transform)) {
             if (auto* t = std::get_if<CGAffineTransform>(&*v)) {
                 g.transform = *t;
             }
@@ -180,11 +175,11 @@ void UICompositor::drawLayer(cairo_t* cr, CALayer& layer) {
     cairo_restore(cr);
 }
 
-void UICompositor::drawBody(cairo_t* cr, CALayer& layer, UIView* view, const CGRect& bounds,
-                            double backgroundAlpha) {
+void Compositor::drawBody(cairo_t* cr, CALayer& layer, UIView* view, const CGRect& bounds,
+                          double backgroundAlpha) {
     std::optional<CGColor> background = layer.backgroundColor();
     if (view) {
-        if (auto v = presentation(view, detail::AnimatableProperty::backgroundColor)) {
+        if (auto v = presentation(view, AnimatableProperty::backgroundColor)) {
             if (auto* color = std::get_if<std::shared_ptr<UIColor>>(&*v)) {
                 background = *color ? std::optional<CGColor>((*color)->CGColor()) : std::nullopt;
             }
@@ -210,8 +205,8 @@ void UICompositor::drawBody(cairo_t* cr, CALayer& layer, UIView* view, const CGR
     if (layer.contents()) {
         drawContents(cr, layer, bounds);
     }
-    if (view && view->drawing_ && view->drawing_->recording) {
-        drawRecording(cr, *view->drawing_, bounds);
+    if (const ViewDrawing* drawing = recordingOf(view)) {
+        drawRecording(cr, *drawing, bounds);
     }
     {
         cairo_save(cr);
@@ -242,7 +237,7 @@ void UICompositor::drawBody(cairo_t* cr, CALayer& layer, UIView* view, const CGR
     }
 }
 
-void UICompositor::drawContents(cairo_t* cr, CALayer& layer, const CGRect& bounds) {
+void Compositor::drawContents(cairo_t* cr, CALayer& layer, const CGRect& bounds) {
     const CGImage& image = *layer.contents();
     double iw = double(image.width()), ih = double(image.height());
     CGRect r = bounds;
@@ -270,7 +265,7 @@ void UICompositor::drawContents(cairo_t* cr, CALayer& layer, const CGRect& bound
     cairo_restore(cr);
 }
 
-void UICompositor::drawRecording(cairo_t* cr, const UIViewDrawing& drawing, const CGRect& bounds) {
+void Compositor::drawRecording(cairo_t* cr, const ViewDrawing& drawing, const CGRect& bounds) {
     cairo_save(cr);
     cairo_new_path(cr);
     cairo_rectangle(cr, bounds.origin.x, bounds.origin.y, bounds.size.width, bounds.size.height);
@@ -304,8 +299,8 @@ void UICompositor::drawRecording(cairo_t* cr, const UIViewDrawing& drawing, cons
     cairo_restore(cr);
 }
 
-void UICompositor::drawWithShadow(cairo_t* cr, CALayer& layer, UIView* view, const CGRect& bounds,
-                                  double opacity) {
+void Compositor::drawWithShadow(cairo_t* cr, CALayer& layer, UIView* view, const CGRect& bounds,
+                                double opacity) {
     CGSize offset = layer.shadowOffset();
     double sigmaPoints = std::max(0.0, layer.shadowRadius());
     double margin = 3 * sigmaPoints + std::max(std::fabs(offset.width), std::fabs(offset.height)) + 1;
@@ -352,7 +347,7 @@ void UICompositor::drawWithShadow(cairo_t* cr, CALayer& layer, UIView* view, con
     if (view) {
         auto colour = view->backgroundColor();
         opaqueShape = colour && colour->alpha() >= 1 &&
-                      !presentation(view, detail::AnimatableProperty::backgroundColor).has_value();
+                      !presentation(view, AnimatableProperty::backgroundColor).has_value();
     }
     cairo_surface_t* content = nullptr;
     if (opaqueShape) {
@@ -421,120 +416,4 @@ void UICompositor::drawWithShadow(cairo_t* cr, CALayer& layer, UIView* view, con
     }
 }
 
-void UIRenderer::display(UIView& root, CGFloat scale) {
-    if (root.isHidden()) {
-        return;
-    }
-    CALayer& layer = *root.layer();
-    if (layer.needsDisplay()) {
-        CGRect bounds = root.bounds().standardized();
-        bool knownBlank = root.drawing_ && root.drawing_->drawsNothing;
-        // A view without size is drawn once it has one.
-        if (!knownBlank && !bounds.isEmpty()) {
-            layer.clearNeedsDisplay();
-            auto drawing = std::make_unique<UIViewDrawing>();
-            drawing->bounds = bounds;
-            drawing->scale = scale;
-            cairo_rectangle_t extents{0, 0, bounds.size.width * scale, bounds.size.height * scale};
-            drawing->recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
-            cairo_t* cr = cairo_create(drawing->recording);
-            cairo_scale(cr, scale, scale);
-            cairo_translate(cr, -bounds.origin.x, -bounds.origin.y);
-            {
-                CGContext context(cr);
-                UIGraphicsPushContext(context);
-                root.baseDrawRan_ = false;
-                root.draw(bounds);
-                UIGraphicsPopContext();
-            }
-            cairo_destroy(cr);
-            if (root.baseDrawRan_) {
-                cairo_surface_destroy(drawing->recording);
-                drawing->recording = nullptr;
-                drawing->drawsNothing = true;
-            } else {
-                double x, y, w, h;
-                cairo_recording_surface_ink_extents(drawing->recording, &x, &y, &w, &h);
-                int x0 = int(std::floor(x)), y0 = int(std::floor(y));
-                int x1 = int(std::ceil(x + w)), y1 = int(std::ceil(y + h));
-                if (x1 > x0 && y1 > y0) {
-                    drawing->raster = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0);
-                    cairo_t* rc = cairo_create(drawing->raster);
-                    cairo_set_source_surface(rc, drawing->recording, -x0, -y0);
-                    cairo_paint(rc);
-                    cairo_destroy(rc);
-                    drawing->rasterX = x0;
-                    drawing->rasterY = y0;
-                }
-            }
-            root.drawing_ = std::move(drawing);
-        } else if (knownBlank) {
-            layer.clearNeedsDisplay();
-        }
-    }
-    for (const auto& sub : root.subviews()) {
-        display(*sub, scale);
-    }
-}
-
-void UIRenderer::renderInto(UIWindow& window, CGImage& target) {
-    window.layoutIfNeeded();
-    display(window, window.scale());
-    cairo_t* cr = cairo_create(target.surface());
-    auto background = window.layer()->backgroundColor();
-    bool covered = background && background->alpha >= 1 && window.alpha() >= 1 && !window.isHidden() &&
-                   window.transform().isIdentity() && window.layer()->cornerRadius() <= 0;
-    if (!covered) {
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    }
-    cairo_scale(cr, window.scale(), window.scale());
-    // The window itself fills the screen, wherever its frame says it is.
-    CGRect frame = window.frame();
-    cairo_translate(cr, -frame.origin.x, -frame.origin.y);
-    UICompositor().drawLayer(cr, *window.layer());
-    cairo_destroy(cr);
-    cairo_surface_mark_dirty(target.surface());
-}
-
-std::shared_ptr<CGImage> UIRenderer::render(UIWindow& window) {
-    CGSize size = window.bounds().standardized().size;
-    auto image = CGImage::make(std::size_t(std::ceil(size.width * window.scale())),
-                               std::size_t(std::ceil(size.height * window.scale())));
-    if (!image) {
-        return nullptr;
-    }
-    renderInto(window, *image);
-    return image;
-}
-
-std::shared_ptr<CGImage> UIRenderer::renderView(UIView& view, CGFloat scale) {
-    view.layoutIfNeeded();
-    display(view, scale);
-    CGRect frame = view.frame();
-    auto image = CGImage::make(std::size_t(std::ceil(frame.size.width * scale)),
-                               std::size_t(std::ceil(frame.size.height * scale)));
-    if (!image) {
-        return nullptr;
-    }
-    cairo_t* cr = cairo_create(image->surface());
-    cairo_scale(cr, scale, scale);
-    cairo_translate(cr, -frame.origin.x, -frame.origin.y);
-    UICompositor().drawLayer(cr, *view.layer());
-    cairo_destroy(cr);
-    cairo_surface_mark_dirty(image->surface());
-    return image;
-}
-
-bool UIRenderer::snapshot(UIWindow& window, const std::string& path, std::string* error) {
-    auto image = render(window);
-    if (!image) {
-        if (error) {
-            *error = "The window has no size to render.";
-        }
-        return false;
-    }
-    return image->writePNG(path, error);
-}
+} // namespace detail

@@ -11,12 +11,15 @@
 #include <unordered_map>
 #include <vector>
 
+class LayoutSystemTestApi;
 class NSLayoutConstraint;
 class UILayoutGuide;
 class UIView;
 
+namespace detail {
+
 // The constraint layout of one view tree, kept by the tree's root view (the window, for
-// views in a window). Internal to the toolkit.
+// views in a window).
 //
 // Every view that a constraint refers to, and each of its ancestors, gets four engine
 // variables: its rectangle (minX, minY, width, height) in the root's coordinates.
@@ -35,9 +38,15 @@ class UIView;
 // A change of structure (constraints activated or removed, views added or removed,
 // autoresizing translation switched) rebuilds the engine at the next update; constants,
 // priorities, frames, insets and intrinsic sizes are updated in place.
-class UILayoutSystem {
+//
+// Main thread only, like the views.
+class LayoutSystem {
 public:
-    explicit UILayoutSystem(UIView& root) : root_(root) {}
+    explicit LayoutSystem(UIView& root) : root_(root) {}
+
+    // The view that places a constraint's item: the item itself when it is a view, a
+    // layout guide's owning view; none for anything else.
+    static std::shared_ptr<UIView> viewOfItem(const std::shared_ptr<NSObject>& item);
 
     void setStructureDirty() { structureDirty_ = dirty_ = true; }
     void setDirty() { dirty_ = true; }
@@ -56,10 +65,9 @@ public:
     std::optional<CGRect> layoutFrame(const UIView& view) const;
     bool isBroken(const NSLayoutConstraint& constraint) const;
 
-    // Number of engine rebuilds (for tests and benchmarks).
-    int rebuildCount() const { return rebuilds_; }
-
 private:
+    friend class ::LayoutSystemTestApi;
+
     using Var = LayoutEngine::Variable;
     using Id = LayoutEngine::ConstraintId;
     struct Vars {
@@ -112,7 +120,6 @@ private:
     LayoutEngine engine_;
     bool structureDirty_ = true;
     bool dirty_ = true;
-    int rebuilds_ = 0;
     std::vector<ViewEntry> views_; // parents before children
     std::unordered_map<const UIView*, std::size_t> viewIndex_;
     std::vector<GuideEntry> guides_;
@@ -120,4 +127,8 @@ private:
     std::vector<ConstraintEntry> constraints_;
     std::unordered_map<const NSLayoutConstraint*, Id> constraintIds_;
     std::vector<std::weak_ptr<NSLayoutConstraint>> reported_;
+    // Engine rebuilds in the process, for tests.
+    static inline int rebuilds_ = 0;
 };
+
+} // namespace detail

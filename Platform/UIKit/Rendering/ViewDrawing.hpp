@@ -4,13 +4,14 @@
 
 #include <cairo.h>
 
-// What a view's `draw(_:)` produced, kept until the next redraw: a Cairo recording of
-// the drawing in device pixels, so that replaying it costs no redraw and stays sharp.
-// Internal to the toolkit.
-class UIViewDrawing {
+namespace detail {
+
+// What a view's `draw` produced, kept until the next redraw: a Cairo recording of the
+// drawing in device pixels, so that replaying it costs no redraw and stays sharp.
+class ViewDrawing {
 public:
-    UIViewDrawing() = default;
-    ~UIViewDrawing() {
+    ViewDrawing() = default;
+    ~ViewDrawing() {
         if (recording) {
             cairo_surface_destroy(recording);
         }
@@ -18,11 +19,13 @@ public:
             cairo_surface_destroy(raster);
         }
     }
-    UIViewDrawing(const UIViewDrawing&) = delete;
-    UIViewDrawing& operator=(const UIViewDrawing&) = delete;
+    ViewDrawing(const ViewDrawing&) = delete;
+    ViewDrawing& operator=(const ViewDrawing&) = delete;
 
-    // None when the view does not draw (its class does not override `draw(_:)`).
+    // None when the view does not draw (its class does not override `draw`).
     cairo_surface_t* recording = nullptr;
+    // Set by the base `UIView::draw`: the view's class draws nothing, so it is never
+    // drawn again.
     bool drawsNothing = false;
     // The recording rasterised over the pixels it touches, for compositing at the scale
     // it was drawn for; (rasterX, rasterY) is its top-left in recording pixels. None
@@ -33,3 +36,5 @@ public:
     CGRect bounds{};
     CGFloat scale = 1;
 };
+
+} // namespace detail

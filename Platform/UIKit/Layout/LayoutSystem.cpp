@@ -1,4 +1,4 @@
-#include <UIKit/Layout/UILayoutSystem.hpp>
+#include <UIKit/Layout/LayoutSystem.hpp>
 
 #include <UIKit/NSLayoutConstraint.hpp>
 #include <UIKit/UILayoutGuide.hpp>
@@ -41,13 +41,25 @@ LayoutEngine::Relation relationOf(NSLayoutRelation relation) {
 }
 } // namespace
 
-void UILayoutSystem::frameChanged(const UIView& view) {
+namespace detail {
+
+std::shared_ptr<UIView> LayoutSystem::viewOfItem(const std::shared_ptr<NSObject>& item) {
+    if (auto view = std::dynamic_pointer_cast<UIView>(item)) {
+        return view;
+    }
+    if (auto guide = std::dynamic_pointer_cast<UILayoutGuide>(item)) {
+        return guide->owningView();
+    }
+    return nullptr;
+}
+
+void LayoutSystem::frameChanged(const UIView& view) {
     if (viewIndex_.count(&view)) {
         dirty_ = true;
     }
 }
 
-void UILayoutSystem::intrinsicSizeChanged(const UIView& view) {
+void LayoutSystem::intrinsicSizeChanged(const UIView& view) {
     if (viewIndex_.count(&view)) {
         dirty_ = true;
     } else {
@@ -55,15 +67,15 @@ void UILayoutSystem::intrinsicSizeChanged(const UIView& view) {
     }
 }
 
-std::optional<CGRect> UILayoutSystem::layoutFrame(const UIView& view) const {
+std::optional<CGRect> LayoutSystem::layoutFrame(const UIView& view) const {
     auto it = viewIndex_.find(&view);
     if (it == viewIndex_.end() || views_[it->second].frameTied) {
         return std::nullopt;
     }
-    return view.layoutFrame_;
+    return view.layoutFrame({});
 }
 
-bool UILayoutSystem::isBroken(const NSLayoutConstraint& constraint) const {
+bool LayoutSystem::isBroken(const NSLayoutConstraint& constraint) const {
     auto it = constraintIds_.find(&constraint);
     return it != constraintIds_.end() && engine_.isBroken(it->second);
 }
@@ -71,7 +83,7 @@ bool UILayoutSystem::isBroken(const NSLayoutConstraint& constraint) const {
 // ---------------------------------------------------------------------------------
 // Building the engine
 
-void UILayoutSystem::rebuild() {
+void LayoutSystem::rebuild() {
     engine_ = LayoutEngine();
     views_.clear();
     viewIndex_.clear();
@@ -87,17 +99,20 @@ void UILayoutSystem::rebuild() {
     while (!stack.empty()) {
         UIView* v = stack.back();
         stack.pop_back();
-        all.insert(all.end(), v->constraints_.begin(), v->constraints_.end());
+        auto installed = v->constraints();
+        all.insert(all.end(), installed.begin(), installed.end());
         CGSize intrinsic = v->intrinsicContentSize();
-        if (!v->translatesAutoresizingMask_ && (intrinsic.width >= 0 || intrinsic.height >= 0)) {
+        if (!v->translatesAutoresizingMaskIntoConstraints() &&
+            (intrinsic.width >= 0 || intrinsic.height >= 0)) {
             sized.push_back(v);
         }
-        for (auto it = v->subviews_.rbegin(); it != v->subviews_.rend(); ++it) {
+        auto subviews = v->subviews();
+        for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
             stack.push_back(it->get());
         }
     }
     std::sort(all.begin(), all.end(),
-              [](const auto& a, const auto& b) { return a->activationOrder_ < b->activationOrder_; });
+              [](const auto& a, const auto& b) { return a->activationOrder({}) < b->activationOrder({}); });
     registerView(root_);
     for (const auto& c : all) {
         addConstraint(c);
@@ -109,11 +124,12 @@ void UILayoutSystem::rebuild() {
     }
 }
 
-UILayoutSystem::ViewEntry& UILayoutSystem::registerView(UIView& view) {
+LayoutSystem::ViewEntry& LayoutSystem::registerView(UIView& view) {
     if (auto it = viewIndex_.find(&view); it != viewIndex_.end()) {
         return views_[it->second];
     }
-    UIView* parent = view.superview_.lock().get();
+    auto parentRef = view.superview();
+    UIView* parent = parentRef.get();
     if (parent) {
         registerView(*parent);
     }
@@ -123,7 +139,7 @@ UILayoutSystem::ViewEntry& UILayoutSystem::registerView(UIView& view) {
     std::string base = name(view);
     entry.vars = {engine_.addVariable(base + ".minX"), engine_.addVariable(base + ".minY"),
                   engine_.addVariable(base + ".width"), engine_.addVariable(base + ".height")};
-    entry.frameTied = !parent || view.translatesAutoresizingMask_;
+    entry.frameTied = !parent || view.translatesAutoresizingMaskIntoConstraints();
     entry.insets = view.safeAreaInsets();
     if (entry.frameTied) {
         // Frame-placed views keep their frames: four required ties, in the manner of
@@ -161,7 +177,7 @@ UILayoutSystem::ViewEntry& UILayoutSystem::registerView(UIView& view) {
     return views_.back();
 }
 
-UILayoutSystem::GuideEntry& UILayoutSystem::registerGuide(const std::shared_ptr<UILayoutGuide>& guide) {
+LayoutSystem::GuideEntry& LayoutSystem::registerGuide(const std::shared_ptr<UILayoutGuide>& guide) {
     if (auto it = guideIndex_.find(guide.get()); it != guideIndex_.end()) {
         return guides_[it->second];
     }
@@ -190,8 +206,8 @@ UILayoutSystem::GuideEntry& UILayoutSystem::registerGuide(const std::shared_ptr<
     return guides_.back();
 }
 
-LayoutEngine::Expression UILayoutSystem::attributeExpression(const std::shared_ptr<NSObject>& item,
-                                                             int attribute, double factor) {
+LayoutEngine::Expression LayoutSystem::attributeExpression(const std::shared_ptr<NSObject>& item,
+                                                           int attribute, double factor) {
     LayoutEngine::Expression e;
     if (!item) {
         return e;
@@ -237,7 +253,7 @@ LayoutEngine::Expression UILayoutSystem::attributeExpression(const std::shared_p
     return e;
 }
 
-bool UILayoutSystem::addConstraint(const std::shared_ptr<NSLayoutConstraint>& c) {
+bool LayoutSystem::addConstraint(const std::shared_ptr<NSLayoutConstraint>& c) {
     auto first = c->firstItem();
     auto second = c->secondItem();
     if (!first || (c->secondAttribute() != NSLayoutAttribute::notAnAttribute && !second)) {
@@ -259,7 +275,7 @@ bool UILayoutSystem::addConstraint(const std::shared_ptr<NSLayoutConstraint>& c)
 // ---------------------------------------------------------------------------------
 // Inputs
 
-void UILayoutSystem::setSizeConstraint(ViewEntry& entry, int slot, double constant, double priority) {
+void LayoutSystem::setSizeConstraint(ViewEntry& entry, int slot, double constant, double priority) {
     auto& id = entry.sizeIds[std::size_t(slot)];
     priority = std::clamp(priority, 1.0, LayoutEngine::required);
     if (!id) {
@@ -285,7 +301,7 @@ void UILayoutSystem::setSizeConstraint(ViewEntry& entry, int slot, double consta
     entry.sizePriorities[std::size_t(slot)] = priority;
 }
 
-void UILayoutSystem::refreshIntrinsicSize(ViewEntry& entry) {
+void LayoutSystem::refreshIntrinsicSize(ViewEntry& entry) {
     const UIView& view = *entry.view;
     CGSize size = view.intrinsicContentSize();
     CGFloat lengths[2] = {size.width, size.height};
@@ -299,13 +315,15 @@ void UILayoutSystem::refreshIntrinsicSize(ViewEntry& entry) {
                 }
                 continue;
             }
-            auto priority = kind == 0 ? view.hugging_[axis] : view.compression_[axis];
+            auto priority = kind == 0
+                                ? view.contentHuggingPriority(UILayoutConstraintAxis(axis))
+                                : view.contentCompressionResistancePriority(UILayoutConstraintAxis(axis));
             setSizeConstraint(entry, slot, lengths[axis], priority);
         }
     }
 }
 
-void UILayoutSystem::refreshInputs() {
+void LayoutSystem::refreshInputs() {
     for (auto& entry : views_) {
         if (!entry.frameTied) {
             refreshIntrinsicSize(entry);
@@ -344,7 +362,7 @@ void UILayoutSystem::refreshInputs() {
     }
 }
 
-bool UILayoutSystem::readSolution() {
+bool LayoutSystem::readSolution() {
     bool changed = false;
     for (auto& entry : views_) {
         entry.solved = {engine_.value(entry.vars.x), engine_.value(entry.vars.y), engine_.value(entry.vars.w),
@@ -389,7 +407,7 @@ bool UILayoutSystem::readSolution() {
     return changed;
 }
 
-void UILayoutSystem::report(const std::vector<LayoutEngine::Conflict>& conflicts) {
+void LayoutSystem::report(const std::vector<LayoutEngine::Conflict>& conflicts) {
     for (const auto& conflict : conflicts) {
         std::shared_ptr<NSLayoutConstraint> broken;
         for (const auto& entry : constraints_) {
@@ -425,7 +443,7 @@ void UILayoutSystem::report(const std::vector<LayoutEngine::Conflict>& conflicts
 // ---------------------------------------------------------------------------------
 // Solving
 
-void UILayoutSystem::updateIfNeeded() {
+void LayoutSystem::updateIfNeeded() {
     if (!dirty_) {
         return;
     }
@@ -450,10 +468,13 @@ void UILayoutSystem::updateIfNeeded() {
         CGRect f{entry.solved.origin.x - parent.solved.origin.x + origin.x,
                  entry.solved.origin.y - parent.solved.origin.y + origin.y, entry.solved.size.width,
                  entry.solved.size.height};
-        if (entry.view->layoutFrame_ != f) {
-            entry.view->layoutFrame_ = f;
+        auto& kept = entry.view->layoutFrame({});
+        if (kept != f) {
+            kept = f;
             parent.view->setNeedsLayout();
         }
     }
     dirty_ = false;
 }
+
+} // namespace detail
