@@ -304,6 +304,9 @@ private:
     }
     static std::string demangledName(const char* mangled);
 
+    // A point in this view's coordinates in its superview's, and back.
+    CGPoint pointToSuperview(CGPoint point) const;
+    CGPoint pointFromSuperview(CGPoint point) const;
     void report(detail::AnimatableProperty property, const detail::AnimatableValue& from,
                 const detail::AnimatableValue& to);
     // Sets centre and bounds size together, as layout and setFrame do.
