@@ -1,18 +1,13 @@
 #include <UIKit/UIView.hpp>
 
+#include <UIKit/Layout/LayoutSystem.hpp>
+
 #include <algorithm>
 
 // Geometry: frame, bounds, centre and transform, autoresizing of subviews when the size
 // changes, and conversion of points and rectangles between views.
 
 namespace {
-CGRect untransformedFrame(const CALayer& layer) {
-    CGSize size = layer.bounds().standardized().size;
-    CGPoint anchor = layer.anchorPoint();
-    return {layer.position().x - anchor.x * size.width, layer.position().y - anchor.y * size.height,
-            size.width, size.height};
-}
-
 CGAffineTransform inverted(const CGAffineTransform& t) {
     CGFloat det = t.a * t.d - t.b * t.c;
     if (det == 0) {
@@ -37,10 +32,10 @@ void UIView::setCenter(const CGPoint& center) {
 }
 
 void UIView::setBounds(const CGRect& bounds) {
-    CGRect oldFrame = untransformedFrame(*layer_);
+    CGRect oldFrame = detail::untransformedFrame(*this);
     CGSize oldSize = layer_->bounds().size;
     layer_->setBounds(bounds);
-    report(detail::AnimatableProperty::frame, oldFrame, untransformedFrame(*layer_));
+    report(detail::AnimatableProperty::frame, oldFrame, detail::untransformedFrame(*this));
     if (!(oldSize == layer_->bounds().size)) {
         sizeChanged(oldSize);
         if (translatesAutoresizingMask_ || superview_.expired()) {
@@ -50,11 +45,11 @@ void UIView::setBounds(const CGRect& bounds) {
 }
 
 void UIView::applyGeometry(const CGPoint& center, const CGSize& size, bool fromLayout) {
-    CGRect oldFrame = untransformedFrame(*layer_);
+    CGRect oldFrame = detail::untransformedFrame(*this);
     CGSize oldSize = layer_->bounds().size;
     layer_->setPosition(center);
     layer_->setBounds({layer_->bounds().origin, size});
-    CGRect newFrame = untransformedFrame(*layer_);
+    CGRect newFrame = detail::untransformedFrame(*this);
     // A layout pass that leaves a frame as it was animates nothing.
     if (!fromLayout || !(oldFrame == newFrame)) {
         report(detail::AnimatableProperty::frame, oldFrame, newFrame);
@@ -99,7 +94,7 @@ void UIView::autoresizeSubviews(const CGSize& oldSize) {
         if (mask == UIViewAutoresizingNone || !sub->translatesAutoresizingMask_) {
             continue;
         }
-        CGRect f = untransformedFrame(*sub->layer_);
+        CGRect f = detail::untransformedFrame(*sub);
         CGFloat x = f.origin.x, w = f.size.width, y = f.origin.y, h = f.size.height;
         CGFloat dx = newSize.width - oldSize.width, dy = newSize.height - oldSize.height;
         if (dx != 0 && (mask & (UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleWidth |

@@ -16,12 +16,6 @@ std::string name(const UIView& view) {
     return view.className() + buffer;
 }
 
-CGRect untransformedFrame(const UIView& view) {
-    CGPoint c = view.center();
-    CGSize s = view.bounds().standardized().size;
-    return {c.x - s.width / 2, c.y - s.height / 2, s.width, s.height};
-}
-
 std::string number(double value) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%g", value);
@@ -42,6 +36,12 @@ LayoutEngine::Relation relationOf(NSLayoutRelation relation) {
 } // namespace
 
 namespace detail {
+
+CGRect untransformedFrame(const UIView& view) {
+    CGPoint c = view.center();
+    CGSize s = view.bounds().standardized().size;
+    return {c.x - s.width / 2, c.y - s.height / 2, s.width, s.height};
+}
 
 std::shared_ptr<UIView> LayoutSystem::viewOfItem(const std::shared_ptr<NSObject>& item) {
     if (auto view = std::dynamic_pointer_cast<UIView>(item)) {

@@ -18,6 +18,12 @@ class UIView;
 
 namespace detail {
 
+// The rectangle a view covers for layout and frame animations, in its superview's
+// coordinates: centred on `center()`, the size of `bounds()`. The transform is left out,
+// as the platform's layout leaves it out, and so is the layer's anchor point: `setFrame`
+// and layout passes place a view by its centre, so this is the frame they set.
+CGRect untransformedFrame(const UIView& view);
+
 // The constraint layout of one view tree, kept by the tree's root view (the window, for
 // views in a window).
 //

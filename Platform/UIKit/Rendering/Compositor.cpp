@@ -133,9 +133,9 @@ void Compositor::drawLayer(cairo_t* cr, CALayer& layer) {
         }
         if (auto v = presentation(view, AnimatableProperty::frame)) {
             if (auto* frame = std::get_if<CGRect>(&*v)) {
+                // Frames animate as untransformed frames: the centre is the position.
                 CGRect f = frame->standardized();
-                g.position = {f.origin.x + layer.anchorPoint().x * f.size.width,
-                              f.origin.y + layer.anchorPoint().y * f.size.height};
+                g.position = {f.midX(), f.midY()};
                 g.bounds.size = f.size;
             }
         }

@@ -261,3 +261,24 @@ TEST(Renderer, ShowsPresentationValuesWhileAViewAnimates) {
     EXPECT_EQ(end->pixel(50, 10), rgba(0, 0, 0));
     EXPECT_EQ(end->pixel(30, 10), rgba(255, 255, 255));
 }
+
+TEST(Renderer, AFrameAnimationOfATransformedViewStartsAndEndsWhereItsModelIsShown) {
+    Screen s;
+    auto box = s.add({5, 5, 10, 10}, UIColor::blackColor());
+    // Drawn from its centre (10, 10) to the right and down, moved 5 points right.
+    box->layer()->setAnchorPoint({0, 0});
+    box->setTransform(CGAffineTransformMakeTranslation(5, 0));
+    auto before = s.render();
+
+    UIView::animate(1.0, 1.0, UIViewAnimationOptionNone, [&] { box->setFrame({15, 15, 10, 10}); });
+    auto waiting = s.render();
+    advanceClock(2.0);
+    auto after = s.render();
+
+    EXPECT_EQ(before->pixel(2 * 20, 2 * 15), rgba(0, 0, 0));
+    EXPECT_EQ(before->pixel(2 * 12, 2 * 15), rgba(255, 255, 255));
+    EXPECT_EQ(waiting->pixel(2 * 20, 2 * 15), rgba(0, 0, 0));
+    EXPECT_EQ(waiting->pixel(2 * 12, 2 * 15), rgba(255, 255, 255));
+    EXPECT_EQ(after->pixel(2 * 30, 2 * 25), rgba(0, 0, 0));
+    EXPECT_EQ(after->pixel(2 * 20, 2 * 15), rgba(255, 255, 255));
+}

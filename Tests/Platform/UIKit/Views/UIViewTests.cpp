@@ -183,6 +183,21 @@ TEST(UIView, FlexibleWidthAndHeightFollowTheSuperviewOthersKeepTheirFrame) {
     EXPECT_EQ(fixed->frame(), (CGRect{10, 20, 80, 160}));
 }
 
+TEST(UIView, AutoresizingTakesATurnedViewsFrameAsItsCentreAndBoundsWhateverItsAnchorPoint) {
+    auto parent = UIView::make({0, 0, 100, 100});
+    auto turned = UIView::make({10, 10, 20, 20});
+    turned->layer()->setAnchorPoint({0, 0});
+    turned->setTransform({0, 1, -1, 0, 0, 0}); // a quarter turn
+    turned->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+    parent->addSubview(turned);
+
+    parent->setFrame({0, 0, 140, 100});
+
+    // Only the width takes the change; the centre moves by half of it along x alone.
+    EXPECT_EQ(turned->center(), (CGPoint{40, 20}));
+    EXPECT_EQ(turned->bounds().size, (CGSize{60, 20}));
+}
+
 TEST(UIView, TintComesFromTheNearestViewThatHasOne) {
     auto parent = UIView::make(), child = UIView::make();
     parent->addSubview(child);
