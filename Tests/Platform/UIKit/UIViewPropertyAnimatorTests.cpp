@@ -1,4 +1,4 @@
-#include "FakeAnimatedView.hpp"
+#include "Platform/UIKit/Support/FakeAnimatedView.hpp"
 #include "Support/TestClock.hpp"
 
 #include <UIKit/Animation/AnimationCenter.hpp>

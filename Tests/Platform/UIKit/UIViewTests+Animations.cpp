@@ -1,4 +1,4 @@
-#include "FakeAnimatedView.hpp"
+#include "Platform/UIKit/Support/FakeAnimatedView.hpp"
 #include "Support/TestClock.hpp"
 
 #include <UIKit/Animation/AnimationCenter.hpp>
@@ -159,7 +159,9 @@ TEST_F(ViewAnimations, RemovedAnimationLeavesTheScreenAndCompletesUnfinishedAtIt
     const Case cases[] = {
         {"removeAllAnimations", [](FakeAnimatedView& v) { AnimationCenterTestApi::removeAllAnimations(&v); }},
         {"finishUnfinished",
-         [](FakeAnimatedView& v) { AnimationCenterTestApi::finishUnfinished(AnimationCenterTestApi::runningAnimations(&v).at(0).id); }},
+         [](FakeAnimatedView& v) {
+             AnimationCenterTestApi::finishUnfinished(AnimationCenterTestApi::runningAnimations(&v).at(0).id);
+         }},
     };
     for (const auto& c : cases) {
         TestClock::install();
@@ -251,14 +253,14 @@ TEST_F(ViewAnimations, ChangeOutsideABlockMovesColoursTransformsAndKeyframesComp
     view->setAlpha(0.25);
     advanceTo(0.5);
 
-    auto colour =
-        std::get<UIColorRef>(*center().presentationValue(view.get(), detail::AnimatableProperty::backgroundColor));
+    auto colour = std::get<UIColorRef>(
+        *center().presentationValue(view.get(), detail::AnimatableProperty::backgroundColor));
     EXPECT_FLOAT_EQ(colour->red(), 0.4f);
     EXPECT_FLOAT_EQ(colour->green(), 0.5f);
     EXPECT_FLOAT_EQ(colour->blue(), 0.6f);
     EXPECT_FLOAT_EQ(colour->alpha(), 0.5f);
-    auto transform =
-        std::get<CGAffineTransform>(*center().presentationValue(view.get(), detail::AnimatableProperty::transform));
+    auto transform = std::get<CGAffineTransform>(
+        *center().presentationValue(view.get(), detail::AnimatableProperty::transform));
     EXPECT_EQ(transform, (CGAffineTransform{2, 0, 0, 2, 0, 10}));
     EXPECT_DOUBLE_EQ(view->presentedAlpha(), 0.75); // the keyframe's 0.5, moved by +0.25
 }

@@ -285,7 +285,8 @@ TEST(NSLayoutConstraint, FramesFromALayoutPassInsideAnAnimationBlockAnimate) {
     top->setConstant(500);
     UIView::animate(0.5, 0, UIViewAnimationOptionNone, [&] { window->layoutIfNeeded(); });
     advanceClock(0.25);
-    auto middle = detail::AnimationCenter::shared().presentationValue(sheet.get(), detail::AnimatableProperty::frame);
+    auto middle =
+        detail::AnimationCenter::shared().presentationValue(sheet.get(), detail::AnimatableProperty::frame);
 
     EXPECT_EQ(sheet->frame().origin.y, 500);
     ASSERT_TRUE(middle);
