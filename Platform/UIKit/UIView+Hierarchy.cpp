@@ -20,7 +20,6 @@ void UIView::insertSubview(const std::shared_ptr<UIView>& view, std::size_t inde
 }
 
 void UIView::attachSubview(const std::shared_ptr<UIView>& view, std::size_t index) {
-    auto oldWindow = view->window();
     bool sameParent = view->superview_.lock().get() == this;
     if (sameParent) {
         // Re-adding moves the view within its siblings; its constraints stay.
@@ -53,10 +52,6 @@ void UIView::attachSubview(const std::shared_ptr<UIView>& view, std::size_t inde
     layoutSystem().setStructureDirty();
     setNeedsLayout();
     view->setNeedsLayout();
-    view->didMoveToSuperview();
-    if (view->window() != oldWindow) {
-        view->notifyMovedToWindow();
-    }
     if (!view->tintColor_) {
         view->notifyTintChange();
     }
@@ -93,20 +88,8 @@ void UIView::removeFromSuperview() {
     }
     // The superview may hold the only reference.
     auto self = shared_from_this();
-    auto oldWindow = window();
     detachFromSuperview();
     layoutSystem().setStructureDirty();
-    didMoveToSuperview();
-    if (oldWindow) {
-        notifyMovedToWindow();
-    }
-}
-
-void UIView::notifyMovedToWindow() {
-    didMoveToWindow();
-    for (const auto& sub : subviews()) {
-        sub->notifyMovedToWindow();
-    }
 }
 
 void UIView::bringSubviewToFront(const std::shared_ptr<UIView>& view) {

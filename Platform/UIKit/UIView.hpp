@@ -153,8 +153,6 @@ public:
     bool isDescendantOfView(const UIView* view) const;
     // The window the view is in, or none.
     std::shared_ptr<UIWindow> window() const;
-    virtual void didMoveToSuperview() {}
-    virtual void didMoveToWindow() {}
 
     // Coordinates. A null view means the coordinates of the view tree's root (the
     // window's, for a view in a window).
@@ -229,7 +227,7 @@ public:
     // on-screen alpha is below 0.01 are skipped with their subtrees; point-inside uses
     // the rectangular bounds.
     virtual std::shared_ptr<UIView> hitTest(const CGPoint& point);
-    virtual bool pointInside(const CGPoint& point) const;
+    bool pointInside(const CGPoint& point) const;
 
     // The view controller whose root view this is, when set; else the superview.
     std::shared_ptr<UIResponder> nextResponder() const override;
@@ -316,7 +314,6 @@ private:
     void notifyTintChange();
     void attachSubview(const std::shared_ptr<UIView>& view, std::size_t index);
     void detachFromSuperview();
-    void notifyMovedToWindow();
     UIView* rootView();
     // The layout of this view's tree, created on first use at its root.
     detail::LayoutSystem& layoutSystem();
