@@ -75,8 +75,9 @@ inline constexpr CGFloat UIViewNoIntrinsicMetric = -1;
 // order) and any layers added directly.
 //
 // Animatable properties (alpha, background colour, frame/bounds/center, transform)
-// report each change to UIAnimationCenter after the model value changed, so inside an
-// animation block the change animates, frames set by a layout pass included.
+// report each change to the animation system (detail::AnimationCenter) after the model
+// value changed, so inside an animation block the change animates, frames set by a
+// layout pass included.
 //
 // Main thread only.
 class UIView : public UIResponder, public CALayerDelegate {
