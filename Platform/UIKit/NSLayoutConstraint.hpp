@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class NSLayoutConstraintTestApi;
 class UIView;
 
 namespace detail {
@@ -79,10 +80,6 @@ public:
     const std::string& identifier() const { return identifier_; }
     void setIdentifier(const std::string& identifier) { identifier_ = identifier; }
 
-    // True when the layout gave this constraint up to resolve a conflict between
-    // required constraints.
-    bool isBroken() const;
-
     // "<NSLayoutConstraint:0x... UIView:0x....height == 50   (active)>"
     std::string description() const;
 
@@ -94,7 +91,12 @@ public:
     std::uint64_t activationOrder(detail::PassKey<detail::LayoutSystem>) const { return activationOrder_; }
 
 private:
+    friend class ::NSLayoutConstraintTestApi;
+
     NSLayoutConstraint() = default;
+    // True when the layout gave this constraint up to resolve a conflict between
+    // required constraints.
+    bool isBroken() const;
 
     // Installs without rebuilding the layout; false (with a message) when the items are
     // in different view trees.

@@ -23,6 +23,7 @@
 
 class Renderer;
 class UILayoutGuide;
+class UIViewTestApi;
 class UIWindow;
 
 namespace detail {
@@ -172,8 +173,6 @@ public:
     // Places the subviews that constraints place. Subclasses may override to follow
     // their bounds, calling the base first.
     virtual void layoutSubviews();
-    // How many times `layoutSubviews` ran on this view.
-    int layoutPassCount() const { return layoutPassCount_; }
 
     // Default on: the view's frame and autoresizing mask place it. Turned off on every
     // view that constraints place.
@@ -292,6 +291,8 @@ protected:
     }
 
 private:
+    friend class ::UIViewTestApi;
+
     template <class T, class... Args> static std::shared_ptr<T> construct(Args&&... args) {
         // Lets the factory reach protected constructors of subclasses.
         struct Made final : T {
@@ -336,7 +337,7 @@ private:
     bool translatesAutoresizingMask_ = true;
 
     bool needsLayout_ = true;
-    int layoutPassCount_ = 0;
+    int layoutPassCount_ = 0; // times `layoutSubviews` ran, for tests
     UILayoutPriority hugging_[2] = {UILayoutPriorityDefaultLow, UILayoutPriorityDefaultLow};
     UILayoutPriority compression_[2] = {UILayoutPriorityDefaultHigh, UILayoutPriorityDefaultHigh};
     std::vector<std::shared_ptr<NSLayoutConstraint>> constraints_;

@@ -1,6 +1,8 @@
 #include "Support/TestClock.hpp"
 
 #include <UIKit/Animation/AnimationCenter.hpp>
+#include <UIKit/Testing/NSLayoutConstraintTestApi.hpp>
+#include <UIKit/Testing/UIViewTestApi.hpp>
 #include <UIKit/UILayoutGuide.hpp>
 #include <UIKit/UIWindow.hpp>
 #include <gtest/gtest.h>
@@ -123,7 +125,7 @@ TEST(NSLayoutConstraint, ContradictingRequiredConstraintsAreReportedAndTheLastAc
     window->layoutIfNeeded();
     std::string log = testing::internal::GetCapturedStderr();
 
-    EXPECT_TRUE(bodyHeight->isBroken());
+    EXPECT_TRUE(NSLayoutConstraintTestApi::isBroken(*bodyHeight));
     EXPECT_EQ(body->frame().size.height, 169);
     EXPECT_EQ(log.find("Unable to simultaneously satisfy constraints."), 0u);
     EXPECT_NE(log.find("Will attempt to recover by breaking constraint \n" + bodyHeight->description()),
@@ -164,15 +166,15 @@ TEST(NSLayoutConstraint, LayoutPassesRunOnlyWhenSomethingChanged) {
     auto width = view->widthAnchor().constraintEqualToConstant(10);
     NSLayoutConstraint::activateConstraints({width, view->heightAnchor().constraintEqualToConstant(10)});
     window->layoutIfNeeded();
-    int passes = window->layoutPassCount();
+    int passes = UIViewTestApi::layoutPassCount(*window);
 
     window->layoutIfNeeded();
-    int unchanged = window->layoutPassCount();
+    int unchanged = UIViewTestApi::layoutPassCount(*window);
     width->setConstant(20);
     window->layoutIfNeeded();
 
     EXPECT_EQ(unchanged, passes);
-    EXPECT_EQ(window->layoutPassCount(), passes + 1);
+    EXPECT_EQ(UIViewTestApi::layoutPassCount(*window), passes + 1);
 }
 
 TEST(NSLayoutConstraint, AFrameSetByHandStaysUntilTheSuperviewIsLaidOutAgain) {
