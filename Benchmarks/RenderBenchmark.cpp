@@ -10,7 +10,7 @@
 
 #include <AVFoundation/AVCaptureDevice.hpp>
 #include <AVFoundation/FrameSources/SyntheticFrameSource.hpp>
-#include <UIKit/UIRenderer.hpp>
+#include <UIKit/Rendering/Renderer.hpp>
 #include <UIKit/UIWindow.hpp>
 #include <benchmark/benchmark.h>
 
@@ -108,9 +108,9 @@ int layerCount(const CALayer& layer) {
 void BM_RenderFullScreenAtScale3(benchmark::State& state) {
     auto window = makeScreen();
     auto frame = CGImage::make(1170, 2532);
-    UIRenderer::renderInto(*window, *frame);
+    Renderer::renderInto(*window, *frame);
     for (auto _ : state) {
-        UIRenderer::renderInto(*window, *frame);
+        Renderer::renderInto(*window, *frame);
         benchmark::DoNotOptimize(frame->data());
     }
     state.counters["layers"] = layerCount(*window->layer());
@@ -149,9 +149,9 @@ void BM_RenderPreviewScreen(benchmark::State& state) {
     }
 
     auto frame = CGImage::make(1170, 2532);
-    UIRenderer::renderInto(*window, *frame);
+    Renderer::renderInto(*window, *frame);
     for (auto _ : state) {
-        UIRenderer::renderInto(*window, *frame);
+        Renderer::renderInto(*window, *frame);
         benchmark::DoNotOptimize(frame->data());
     }
     state.counters["layers"] = layerCount(*window->layer());

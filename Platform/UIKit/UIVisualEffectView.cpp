@@ -1,6 +1,6 @@
 #include <UIKit/UIVisualEffectView.hpp>
 
-#include <UIKit/UIAnimationCenter.hpp>
+#include <UIKit/Animation/AnimationCenter.hpp>
 
 namespace {
 double amountOf(const std::shared_ptr<UIVisualEffect>& effect) {
@@ -18,6 +18,6 @@ UIVisualEffectView::makeWithEffect(const std::shared_ptr<UIVisualEffect>& effect
 void UIVisualEffectView::setEffect(const std::shared_ptr<UIVisualEffect>& effect) {
     const double old = amountOf(effect_);
     effect_ = effect;
-    UIAnimationCenter::shared().recordChange(shared_from_this(), UIAnimatableProperty::effect, old,
-                                             amountOf(effect_));
+    detail::AnimationCenter::shared().recordChange(shared_from_this(), detail::AnimatableProperty::effect,
+                                                   old, amountOf(effect_));
 }

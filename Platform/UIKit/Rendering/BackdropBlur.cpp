@@ -1,6 +1,6 @@
 #include <UIKit/Rendering/BackdropBlur.hpp>
 
-#include <UIKit/UIAnimationCenter.hpp>
+#include <UIKit/Animation/AnimationCenter.hpp>
 #include <UIKit/UIVisualEffectView.hpp>
 
 #include <algorithm>
@@ -227,7 +227,8 @@ void deviceBox(cairo_t* cr, const CGRect& rect, int& x0, int& y0, int& x1, int& 
 } // namespace
 
 double BackdropBlur::amountOnScreen(const UIVisualEffectView& view) {
-    if (auto value = UIAnimationCenter::shared().presentationValue(&view, UIAnimatableProperty::effect)) {
+    if (auto value =
+            detail::AnimationCenter::shared().presentationValue(&view, detail::AnimatableProperty::effect)) {
         if (const auto* amount = std::get_if<double>(&*value)) {
             return std::clamp(*amount, 0.0, 1.0);
         }

@@ -1,6 +1,6 @@
 #include "Support/TestClock.hpp"
 
-#include <UIKit/UIAnimationCenter.hpp>
+#include <UIKit/Testing/AnimationCenterTestApi.hpp>
 #include <UIKit/UIBlurEffect.hpp>
 #include <UIKit/UIVisualEffectView.hpp>
 #include <gtest/gtest.h>
@@ -15,7 +15,8 @@ std::shared_ptr<UIBlurEffect> lightBlur() {
 
 // The blur amount the animation shows, none when nothing animates.
 std::optional<double> amountOnScreen(const UIVisualEffectView& view) {
-    auto value = UIAnimationCenter::shared().presentationValue(&view, UIAnimatableProperty::effect);
+    auto value =
+        detail::AnimationCenter::shared().presentationValue(&view, detail::AnimatableProperty::effect);
     if (!value) {
         return std::nullopt;
     }
@@ -78,5 +79,5 @@ TEST(UIVisualEffectView, EffectSetOutsideABlockChangesAtOnce) {
 
     EXPECT_EQ(view->effect(), effect);
     EXPECT_EQ(amountOnScreen(*view), std::nullopt);
-    EXPECT_TRUE(UIAnimationCenter::shared().runningAnimations(view.get()).empty());
+    EXPECT_TRUE(AnimationCenterTestApi::runningAnimations(view.get()).empty());
 }

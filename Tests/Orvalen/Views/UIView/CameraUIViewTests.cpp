@@ -6,9 +6,9 @@
 
 #include <AVFoundation/AVCaptureDevice.hpp>
 #include <AVFoundation/FrameSources/SyntheticFrameSource.hpp>
-#include <UIKit/UIAnimationCenter.hpp>
+#include <UIKit/Rendering/Renderer.hpp>
+#include <UIKit/Testing/AnimationCenterTestApi.hpp>
 #include <UIKit/UIButton.hpp>
-#include <UIKit/UIRenderer.hpp>
 #include <UIKit/UIWindow.hpp>
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
@@ -49,11 +49,12 @@ struct Preview {
     // The blur amount on screen, 0 to 1.
     double blurOnScreen() const {
         auto view = blurView();
-        auto value = UIAnimationCenter::shared().presentationValue(view.get(), UIAnimatableProperty::effect);
+        auto value = detail::AnimationCenter::shared().presentationValue(view.get(),
+                                                                         detail::AnimatableProperty::effect);
         return value ? std::get<double>(*value) : (view->effect() ? 1.0 : 0.0);
     }
-    std::vector<UIAnimationCenter::RunningAnimation> blurAnimations() const {
-        return UIAnimationCenter::shared().runningAnimations(blurView().get());
+    std::vector<AnimationCenterTestApi::RunningAnimation> blurAnimations() const {
+        return AnimationCenterTestApi::runningAnimations(blurView().get());
     }
     void blurFully() {
         container->blurrPreview();
@@ -108,7 +109,7 @@ TEST(CameraUIView, AddViewsStacksPhotoPanelAndHiddenBlurOverTheWholeContainer) {
     EXPECT_FALSE(panel->isUserInteractionEnabled());
     EXPECT_EQ(panel->frame(), (CGRect{195, 47, 0, 0}));
     EXPECT_EQ(panel->subviews().at(1)->frame().origin.y, 30);
-    EXPECT_EQ(UIAnimationCenter::shared().runningAnimations(panel->subviews().at(1).get()).size(), 1u);
+    EXPECT_EQ(AnimationCenterTestApi::runningAnimations(panel->subviews().at(1).get()).size(), 1u);
 }
 
 TEST(CameraUIView, BlurEventsFollowTheBlurState) {
@@ -213,7 +214,7 @@ TEST(CameraUIView, UnblurCutShortLeavesTheBlurViewShownWithoutEffectUntilTheNext
     preview.build();
     preview.blurFully();
     preview.container->unblurrPreview();
-    UIAnimationCenter::shared().finishUnfinished(preview.blurAnimations().at(0).id);
+    AnimationCenterTestApi::finishUnfinished(preview.blurAnimations().at(0).id);
     advanceClock(0.25);
     const bool hiddenAfterCut = preview.blurView()->isHidden();
     const auto effectAfterCut = preview.blurView()->effect();
@@ -369,10 +370,10 @@ TEST(CameraUIView, RendersAFacelessCameraFrameWithTheWarningClearAndBlurred) {
     preview.container->showMissingFace(false);
     advanceClock(1.0); // the icon has risen into place
 
-    auto clear = UIRenderer::render(*preview.window);
+    auto clear = Renderer::render(*preview.window);
     preview.container->blurrPreview();
     advanceClock(0.25);
-    auto blurred = UIRenderer::render(*preview.window);
+    auto blurred = Renderer::render(*preview.window);
     std::string error;
     ASSERT_TRUE(clear->writePNG(snapshotPath("preview-missing-face.png"), &error)) << error;
     ASSERT_TRUE(blurred->writePNG(snapshotPath("preview-missing-face-blurred.png"), &error)) << error;

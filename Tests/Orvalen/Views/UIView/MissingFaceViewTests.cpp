@@ -4,7 +4,7 @@
 #include "Support/TestClock.hpp"
 
 #include <Foundation/Bundle.hpp>
-#include <UIKit/UIAnimationCenter.hpp>
+#include <UIKit/Testing/AnimationCenterTestApi.hpp>
 #include <UIKit/UIWindow.hpp>
 #include <gtest/gtest.h>
 
@@ -38,7 +38,8 @@ struct Screen {
     // How far below its laid-out place the icon is shown now.
     CGFloat iconDrop() const {
         auto icon = iconOf(*panel);
-        auto value = UIAnimationCenter::shared().presentationValue(icon.get(), UIAnimatableProperty::frame);
+        auto value = detail::AnimationCenter::shared().presentationValue(icon.get(),
+                                                                         detail::AnimatableProperty::frame);
         CGFloat shown = value ? std::get<CGRect>(*value).origin.y : icon->frame().origin.y;
         return shown - laidOutIconY;
     }
@@ -132,14 +133,14 @@ TEST(MissingFaceView, IconRisesThenPausesThenBobsForever) {
     for (std::size_t i = 0; i < timeline.size(); ++i) {
         EXPECT_NEAR(drops[i], timeline[i].second, 1e-9) << "at " << timeline[i].first << " s";
     }
-    auto running = UIAnimationCenter::shared().runningAnimations(iconOf(*screen.panel).get());
+    auto running = AnimationCenterTestApi::runningAnimations(iconOf(*screen.panel).get());
     ASSERT_EQ(running.size(), 1u);
     EXPECT_TRUE(running[0].keyframes);
     EXPECT_EQ(running[0].options, 24u);
     EXPECT_EQ(running[0].duration, 1.0);
     EXPECT_DOUBLE_EQ(running[0].start, 1.25);
     EXPECT_TRUE(labelOf(*screen.panel)->frame().origin.y > 0);
-    EXPECT_TRUE(UIAnimationCenter::shared().runningAnimations(labelOf(*screen.panel).get()).empty());
+    EXPECT_TRUE(AnimationCenterTestApi::runningAnimations(labelOf(*screen.panel).get()).empty());
 }
 
 TEST(MissingFaceView, SecondStageStartsHoweverTheFirstOneEnded) {
@@ -148,10 +149,10 @@ TEST(MissingFaceView, SecondStageStartsHoweverTheFirstOneEnded) {
         TestClock::install();
         auto panel = MissingFaceView::make();
         auto icon = iconOf(*panel);
-        auto first = UIAnimationCenter::shared().runningAnimations(icon.get());
+        auto first = AnimationCenterTestApi::runningAnimations(icon.get());
         ASSERT_EQ(first.size(), 1u);
         if (cutShort) {
-            UIAnimationCenter::shared().finishUnfinished(first[0].id);
+            AnimationCenterTestApi::finishUnfinished(first[0].id);
         }
 
         advanceClock(1.0);
@@ -159,7 +160,7 @@ TEST(MissingFaceView, SecondStageStartsHoweverTheFirstOneEnded) {
         EXPECT_EQ(first[0].duration, 1.0);
         EXPECT_EQ(first[0].options, 0u);
         EXPECT_FALSE(first[0].keyframes);
-        auto second = UIAnimationCenter::shared().runningAnimations(icon.get());
+        auto second = AnimationCenterTestApi::runningAnimations(icon.get());
         ASSERT_EQ(second.size(), 1u) << "cut short: " << cutShort;
         EXPECT_TRUE(second[0].keyframes) << "cut short: " << cutShort;
     }
@@ -191,7 +192,7 @@ TEST(MissingFaceView, DecodingInitialiserBuildsTheSamePanelOnlyWhenDecodingSucce
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(decoded->subviews().size(), 2u);
     EXPECT_FALSE(decoded->translatesAutoresizingMaskIntoConstraints());
-    EXPECT_EQ(UIAnimationCenter::shared().runningAnimations(iconOf(*decoded).get()).size(), 1u);
+    EXPECT_EQ(AnimationCenterTestApi::runningAnimations(iconOf(*decoded).get()).size(), 1u);
     EXPECT_EQ(failed, nullptr);
 }
 

@@ -6,9 +6,10 @@
 #include "Support/TestClock.hpp"
 
 #include <Foundation/Bundle.hpp>
-#include <UIKit/UIAnimationCenter.hpp>
-#include <UIKit/UIRenderer.hpp>
-#include <UIKit/UIViewPropertyAnimator.hpp>
+#include <UIKit/Rendering/Renderer.hpp>
+#include <UIKit/Testing/AnimationCenterTestApi.hpp>
+#include <UIKit/Testing/NSLayoutConstraintTestApi.hpp>
+#include <UIKit/Testing/UIViewPropertyAnimatorTestApi.hpp>
 #include <UIKit/UIWindow.hpp>
 #include <gtest/gtest.h>
 
@@ -64,12 +65,14 @@ struct Screen {
 };
 
 double alphaOnScreen(const UIView& view) {
-    auto value = UIAnimationCenter::shared().presentationValue(&view, UIAnimatableProperty::alpha);
+    auto value =
+        detail::AnimationCenter::shared().presentationValue(&view, detail::AnimatableProperty::alpha);
     return value ? std::get<double>(*value) : view.alpha();
 }
 
 CGFloat liftOnScreen(const UIView& view) {
-    auto value = UIAnimationCenter::shared().presentationValue(&view, UIAnimatableProperty::transform);
+    auto value =
+        detail::AnimationCenter::shared().presentationValue(&view, detail::AnimatableProperty::transform);
     return value ? std::get<CGAffineTransform>(*value).ty : view.transform().ty;
 }
 } // namespace
@@ -123,11 +126,11 @@ TEST(RequestCameraPermissionView, LaysItsColumnAgainstItsOwnEdgesNotTheSafeArea)
         EXPECT_EQ(column.button->frame(), (CGRect{130, text.maxY() + 50, 130, 50})) << height;
         for (const auto& view : screen.panel->subviews()) {
             for (const auto& constraint : view->constraints()) {
-                EXPECT_FALSE(constraint->isBroken()) << height;
+                EXPECT_FALSE(NSLayoutConstraintTestApi::isBroken(*constraint)) << height;
             }
         }
         for (const auto& constraint : screen.panel->constraints()) {
-            EXPECT_FALSE(constraint->isBroken()) << height;
+            EXPECT_FALSE(NSLayoutConstraintTestApi::isBroken(*constraint)) << height;
         }
     }
 }
@@ -207,7 +210,7 @@ TEST(RequestCameraPermissionView, AnimateInHidesAllFourThenDropsThemInOneAfterAn
         EXPECT_EQ(alphaOnScreen(*view), 1);
         EXPECT_TRUE(view->transform().isIdentity());
     }
-    EXPECT_TRUE(UIViewPropertyAnimator::runningAnimators().empty());
+    EXPECT_TRUE(UIViewPropertyAnimatorTestApi::runningAnimators().empty());
 }
 
 TEST(RequestCameraPermissionView, AnimateOutLiftsAndFadesEachViewAndCallsTheHandlerOnceAtTheEnd) {
@@ -215,7 +218,7 @@ TEST(RequestCameraPermissionView, AnimateOutLiftsAndFadesEachViewAndCallsTheHand
     int handled = 0;
 
     screen.panel->animateOutViews([&] { ++handled; });
-    const auto animators = UIViewPropertyAnimator::runningAnimators();
+    const auto animators = UIViewPropertyAnimatorTestApi::runningAnimators();
     advanceClock(0.59);
     const int handledBeforeTheEnd = handled;
     advanceClock(0.02);
@@ -244,7 +247,7 @@ TEST(RequestCameraPermissionView, HandlerRunsWhereverTheButtonsAnimationEnds) {
         int handled = 0;
         screen.panel->animateOutViews([&] { ++handled; });
         advanceClock(0.5);
-        auto button = UIViewPropertyAnimator::runningAnimators().back();
+        auto button = UIViewPropertyAnimatorTestApi::runningAnimators().back();
 
         button->stopAnimation(false);
         button->finishAnimation(position);
@@ -294,7 +297,7 @@ TEST(RequestCameraPermissionView, WithoutTheCameraPictureKeepsItsPlaceEmpty) {
 TEST(RequestCameraPermissionView, RendersThePanelAtRest) {
     Screen screen;
 
-    auto image = UIRenderer::render(*screen.window);
+    auto image = Renderer::render(*screen.window);
     std::string error;
     ASSERT_TRUE(image->writePNG(snapshotPath("permission-panel.png"), &error)) << error;
 

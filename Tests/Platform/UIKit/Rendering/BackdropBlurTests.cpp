@@ -2,8 +2,8 @@
 #include "Support/TestClock.hpp"
 
 #include <UIKit/Rendering/BackdropBlur.hpp>
+#include <UIKit/Rendering/Renderer.hpp>
 #include <UIKit/UIBlurEffect.hpp>
-#include <UIKit/UIRenderer.hpp>
 #include <UIKit/UIVisualEffectView.hpp>
 #include <UIKit/UIWindow.hpp>
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ struct Screen {
         (parent ? *parent : *window).addSubview(blur);
         return blur;
     }
-    std::shared_ptr<CGImage> render() { return UIRenderer::render(*window); }
+    std::shared_ptr<CGImage> render() { return Renderer::render(*window); }
 };
 
 // The red channel along the middle row, in pixels.
@@ -63,7 +63,7 @@ TEST(BackdropBlur, UniformBackdropKeepsItsColourUnderTheVeil) {
         blur->setFrame(window->bounds());
         window->addSubview(blur);
 
-        auto image = UIRenderer::render(*window);
+        auto image = Renderer::render(*window);
 
         const auto expected = rgba(veiled(colour.r), veiled(colour.g), veiled(colour.b));
         // Corners and centre: the screen's border does not darken the blur.
@@ -177,7 +177,7 @@ TEST(BackdropBlur, InsideATranslucentGroupBlursWhatTheGroupDrewInPlace) {
     blur->setFrame(panel->bounds());
     panel->addSubview(blur);
 
-    auto image = UIRenderer::render(*window);
+    auto image = Renderer::render(*window);
 
     // The blur sees the group's own pixels, where they are: white near its left edge,
     // transparent under the veil near its right edge; the black screen stays out.
