@@ -213,7 +213,10 @@ TEST(UIViewExt, OKFadesOutForHalfASecondThenTheTargetRespondsAndTheBubbleGoesOne
     });
     pumpMainLoop();
     screen.tapShutter();
+    std::weak_ptr<TooltipView> closedBubble = bubble;
+    bubble.reset();
 
+    EXPECT_TRUE(closedBubble.expired()) << "nothing keeps a closed bubble alive";
     EXPECT_EQ(dimmingFade, 0.5);
     EXPECT_EQ(bubbleFade, 0.5);
     EXPECT_TRUE(dimmedBeforeTheEnd);
