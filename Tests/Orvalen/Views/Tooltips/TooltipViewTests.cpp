@@ -200,21 +200,23 @@ TEST_F(TooltipViewTest, EachTapOnOKRunsTheCallbackOnceAndTheBubbleStays) {
     EXPECT_FALSE(screen.tooltip->isHidden());
 }
 
-TEST_F(TooltipViewTest, ShowFadesInFromTransparentOverOneSecondEvenWhenAlreadyVisible) {
-    BubbleScreen screen;
-    screen.tooltip->setHidden(true);
+TEST_F(TooltipViewTest, ShowFadesInFromTransparentOverOneSecondAlsoWhenAlreadyVisible) {
+    for (bool startsHidden : {false, true}) {
+        BubbleScreen screen;
+        screen.tooltip->setHidden(startsHidden);
 
-    screen.tooltip->show();
-    auto fades = UIAnimationCenter::shared().runningAnimations(screen.tooltip.get());
+        screen.tooltip->show();
+        auto fades = UIAnimationCenter::shared().runningAnimations(screen.tooltip.get());
 
-    EXPECT_FALSE(screen.tooltip->isHidden());
-    EXPECT_EQ(screen.tooltip->alpha(), 1);
-    ASSERT_EQ(fades.size(), 1u);
-    EXPECT_EQ(fades[0].property, UIAnimatableProperty::alpha);
-    EXPECT_EQ(std::get<CGFloat>(fades[0].from), 0);
-    EXPECT_EQ(std::get<CGFloat>(fades[0].to), 1);
-    EXPECT_EQ(fades[0].duration, 1.0);
-    EXPECT_EQ(fades[0].options, 0u);
+        EXPECT_FALSE(screen.tooltip->isHidden());
+        EXPECT_EQ(screen.tooltip->alpha(), 1);
+        ASSERT_EQ(fades.size(), 1u);
+        EXPECT_EQ(fades[0].property, UIAnimatableProperty::alpha);
+        EXPECT_EQ(std::get<CGFloat>(fades[0].from), 0);
+        EXPECT_EQ(std::get<CGFloat>(fades[0].to), 1);
+        EXPECT_EQ(fades[0].duration, 1.0);
+        EXPECT_EQ(fades[0].options, 0u);
+    }
 }
 
 TEST_F(TooltipViewTest, FadeInRunsItsCompletionOnceWhenTheSecondEndsAlsoWhenInterrupted) {
