@@ -1,7 +1,7 @@
 #include "Orvalen/Views/Tooltips/TooltipView.hpp"
 
 #include "Orvalen/Helpers/UIHelper.hpp"
-#include "Orvalen/Views/HostFonts.hpp"
+#include "Orvalen/Support/HostFonts.hpp"
 #include "Support/TestClock.hpp"
 
 #include <UIKit/UIAnimationCenter.hpp>

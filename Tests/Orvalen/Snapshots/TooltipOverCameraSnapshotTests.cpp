@@ -2,6 +2,8 @@
 // filling the screen, dimmed, the shutter lifted above the dimming and the bubble with
 // the screen's own message pointing at it. Written to PNG for a person to look at.
 
+#include "Orvalen/Support/HostFonts.hpp"
+
 #include "Orvalen/Extentions/UIView+Ext.hpp"
 #include "Orvalen/Helpers/Global.hpp"
 #include "Orvalen/Helpers/UIHelper.hpp"
@@ -12,7 +14,6 @@
 
 #include <AVFoundation/AVFoundation.hpp>
 #include <AVFoundation/FrameSources/SyntheticFrameSource.hpp>
-#include <UIKit/UIFont.hpp>
 #include <UIKit/UIRenderer.hpp>
 #include <UIKit/UIWindow.hpp>
 #include <gtest/gtest.h>
@@ -50,10 +51,7 @@ class TooltipOverCameraSnapshot : public testing::Test {
 protected:
     void SetUp() override {
         AVCaptureDevice::resetToDefaults();
-        const std::string fonts = std::string(ORVALEN_SOURCE_DIR) + "/.deps/josefin-sans";
-        ASSERT_TRUE(UIFont::registerFontFile(fonts + "/400Regular/JosefinSans_400Regular.ttf") &&
-                    UIFont::registerFontFile(fonts + "/600SemiBold/JosefinSans_600SemiBold.ttf"))
-            << "the JosefinSans files are fetched by tools/deps.sh";
+        registerHostFonts();
     }
     void TearDown() override { AVCaptureDevice::resetToDefaults(); }
 };
