@@ -5,7 +5,8 @@
 #include "Support/TestClock.hpp"
 
 #include <Dispatch/RunLoop.hpp>
-#include <UIKit/UIAnimationCenter.hpp>
+#include <UIKit/Testing/AnimationCenterTestApi.hpp>
+#include <UIKit/Testing/NSLayoutConstraintTestApi.hpp>
 #include <UIKit/UIWindow.hpp>
 #include <gtest/gtest.h>
 
@@ -40,8 +41,8 @@ std::vector<std::shared_ptr<TooltipView>> bubblesIn(const UIView& host) {
 }
 
 double runningAlphaFade(const UIView& view, double from, double to) {
-    for (const auto& a : UIAnimationCenter::shared().runningAnimations(&view)) {
-        if (a.property == UIAnimatableProperty::alpha && std::get<double>(a.from) == from &&
+    for (const auto& a : AnimationCenterTestApi::runningAnimations(&view)) {
+        if (a.property == detail::AnimatableProperty::alpha && std::get<double>(a.from) == from &&
             std::get<double>(a.to) == to) {
             return a.duration;
         }
@@ -155,7 +156,8 @@ TEST(UIViewExt, TheBubbleStandsNextToTheTargetWithOnlyItsArrowShowing) {
         EXPECT_EQ(bubble->bottomIndicatorView()->isHidden(), c.downArrowHidden);
         for (const auto& constraint : screen.root->constraints()) {
             if (constraint->firstItem() == bubble) {
-                EXPECT_EQ(constraint->isBroken(), constraint->firstAttribute() == c.givenUp)
+                EXPECT_EQ(NSLayoutConstraintTestApi::isBroken(*constraint),
+                          constraint->firstAttribute() == c.givenUp)
                     << constraint->description();
             }
         }

@@ -14,7 +14,7 @@
 
 #include <AVFoundation/AVFoundation.hpp>
 #include <AVFoundation/FrameSources/SyntheticFrameSource.hpp>
-#include <UIKit/UIRenderer.hpp>
+#include <UIKit/Rendering/Renderer.hpp>
 #include <UIKit/UIWindow.hpp>
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
@@ -89,7 +89,7 @@ TEST_F(TooltipOverCameraSnapshot, AReadableBubbleOverTheDimmedPreviewPointsAtThe
     pumpMainLoop();
     advanceClock(1.0);
     testing::internal::CaptureStderr(); // the bubble's known vertical conflict
-    auto image = UIRenderer::render(*window);
+    auto image = Renderer::render(*window);
     testing::internal::GetCapturedStderr();
     std::string error;
     ASSERT_TRUE(image->writePNG(snapshotPath("tooltip-over-camera.png"), &error)) << error;

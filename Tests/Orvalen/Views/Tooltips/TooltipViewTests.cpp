@@ -4,7 +4,8 @@
 #include "Orvalen/Support/HostFonts.hpp"
 #include "Support/TestClock.hpp"
 
-#include <UIKit/UIAnimationCenter.hpp>
+#include <UIKit/Testing/AnimationCenterTestApi.hpp>
+#include <UIKit/Testing/NSLayoutConstraintTestApi.hpp>
 #include <UIKit/UIWindow.hpp>
 #include <gtest/gtest.h>
 
@@ -145,7 +146,7 @@ TEST_F(TooltipViewTest, LaidOutAloneItTakesItsOwnSizeAndGivesUpTheBodysHeight) {
     std::string log = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(tooltip->frame().size, (CGSize{320, 181}));
-    EXPECT_TRUE(bodyHeight->isBroken());
+    EXPECT_TRUE(NSLayoutConstraintTestApi::isBroken(*bodyHeight));
     EXPECT_EQ(body->frame(), (CGRect{0, 0, 308, 169}));
     EXPECT_EQ(messageLabel(*tooltip)->frame(), (CGRect{10, 10, 288, 119}));
     EXPECT_EQ(okButton(*tooltip)->frame().minY(), 139);
@@ -206,12 +207,12 @@ TEST_F(TooltipViewTest, ShowFadesInFromTransparentOverOneSecondAlsoWhenAlreadyVi
         screen.tooltip->setHidden(startsHidden);
 
         screen.tooltip->show();
-        auto fades = UIAnimationCenter::shared().runningAnimations(screen.tooltip.get());
+        auto fades = AnimationCenterTestApi::runningAnimations(screen.tooltip.get());
 
         EXPECT_FALSE(screen.tooltip->isHidden());
         EXPECT_EQ(screen.tooltip->alpha(), 1);
         ASSERT_EQ(fades.size(), 1u);
-        EXPECT_EQ(fades[0].property, UIAnimatableProperty::alpha);
+        EXPECT_EQ(fades[0].property, detail::AnimatableProperty::alpha);
         EXPECT_EQ(std::get<CGFloat>(fades[0].from), 0);
         EXPECT_EQ(std::get<CGFloat>(fades[0].to), 1);
         EXPECT_EQ(fades[0].duration, 1.0);
@@ -226,7 +227,7 @@ TEST_F(TooltipViewTest, FadeInRunsItsCompletionOnceWhenTheSecondEndsAlsoWhenInte
 
         screen.tooltip->fadeIn([&] { ++completions; });
         if (interrupted) {
-            UIAnimationCenter::shared().removeAllAnimations(screen.tooltip.get());
+            AnimationCenterTestApi::removeAllAnimations(screen.tooltip.get());
         }
         advanceClock(0.999);
         int early = completions;

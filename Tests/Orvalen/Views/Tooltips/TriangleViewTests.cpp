@@ -2,8 +2,8 @@
 
 #include "Platform/UIKit/Support/PixelTesting.hpp"
 
+#include <UIKit/Rendering/Renderer.hpp>
 #include <UIKit/UIGraphics.hpp>
-#include <UIKit/UIRenderer.hpp>
 #include <UIKit/UIWindow.hpp>
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ struct ArrowScreen {
         });
     }
     // Inside the triangle whichever way it points.
-    CGImage::Pixel middle() { return UIRenderer::render(*window)->pixel(20, 17); }
+    CGImage::Pixel middle() { return Renderer::render(*window)->pixel(20, 17); }
 };
 } // namespace
 
