@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -19,7 +20,8 @@ protected:
     void SetUp() override {
         CaptureTest::SetUp();
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::temp_directory_path() / (std::string("orvalen-frames-") + info->name());
+        folder = fs::temp_directory_path() /
+                 ("orvalen-frames-" + std::to_string(getpid()) + "-" + std::string(info->name()));
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
@@ -207,4 +209,44 @@ TEST_F(FrameSourceTest, RealTimeSourceDeliversFromItsOwnThread) {
     EXPECT_TRUE(arrived);
     EXPECT_FALSE(source->isRealTime());
     EXPECT_EQ(delegate->queues().front(), "videoQueue");
+}
+
+TEST_F(FrameSourceTest, ExtremeImageShapesKeepAPixelOnEachSideAndReachTheSession) {
+    struct Case {
+        int width, height;
+        bool inFolder;
+        cv::Size shown;
+    };
+    const Case cases[] = {
+        {2560, 1, false, {1280, 1}}, {20000, 2, false, {1280, 1}}, {1, 4000, false, {1, 1280}},
+        {2560, 1, true, {1280, 1}},  {1, 4000, true, {1, 1280}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) +
+                     (c.inFolder ? " in a folder" : ""));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const auto image = writeImage("extreme.png", {90, 60, 30}, c.width, c.height);
+        auto source = FileFrameSource::make(c.inFolder ? folder.string() : image);
+        auto session = AVCaptureSession::make();
+        auto output = AVCaptureVideoDataOutput::make();
+        auto delegate = std::make_shared<RecordingSampleDelegate>();
+        auto videoQueue = DispatchQueue::make("videoQueue");
+        output->setSampleBufferDelegate(delegate, videoQueue);
+        session->addInput(
+            AVCaptureDeviceInput::make(AVCaptureDevice::makeCamera(AVCaptureDevicePosition::front, source)));
+        session->addOutput(output);
+        session->startRunning();
+
+        auto frames = collect(*source, 1);
+        videoQueue->waitUntilIdle();
+        session->stopRunning();
+
+        EXPECT_TRUE(source->isReadable());
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(frames[0].image.size(), c.shown);
+        EXPECT_EQ(blueOf(frames[0]), 90);
+        ASSERT_EQ(delegate->samples().size(), 1u);
+        EXPECT_TRUE(CMSampleBufferGetImageBuffer(delegate->samples()[0]));
+    }
 }
