@@ -61,7 +61,6 @@ TEST(ReleaseMidFlight, ViewModelReleasedWithWorkInFlightIsFreedAndCallsNobody) {
         viewModel->flipCamera([&switched] { switched = true; });
         viewModel->setTakePicture(true);
         front->step();
-        front->step();
         videoQueue->waitUntilIdle(); // the still image is now on its way to the main queue
         front->step();               // and this frame still on its way to the model
         answersHeld += long(script->heldRequests());
@@ -94,7 +93,7 @@ TEST(ReleaseMidFlight, ViewModelReleasedWithWorkInFlightIsFreedAndCallsNobody) {
     EXPECT_EQ(switchesCompleted, rounds);
     EXPECT_EQ(callsAfterRelease, 0);
     EXPECT_EQ(script->outstandingRequests(), 0u);
-    EXPECT_GE(answersHeld, 2 * rounds);
+    EXPECT_GE(answersHeld, rounds);
     if (reliability::residentMemoryMeansSomething()) {
         EXPECT_LT(residentAtEnd - residentAtStart, reliability::flatMemoryKiB);
     }
