@@ -14,7 +14,7 @@
 
 #include <AVFoundation/AVFoundation.hpp>
 #include <Dispatch/Dispatch.hpp>
-#include <FaceDetection/FaceDetectorRegistry.hpp>
+#include <FaceDetection/Registry/FaceDetectorRegistry.hpp>
 #include <Foundation/Bundle.hpp>
 #include <UIKit/NSLayoutConstraint.hpp>
 #include <UIKit/UIFont.hpp>

@@ -1,8 +1,8 @@
-#include "Platform/FaceDetection/PhotoFrames.hpp"
+#include "Platform/FaceDetection/Support/PhotoFrames.hpp"
 #include "Reliability/ReliabilityRun.hpp"
 #include "Support/TestClock.hpp"
 
-#include <FaceDetection/BlazeFaceDetector.hpp>
+#include <FaceDetection/BlazeFace/BlazeFaceDetector.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "Support/TestClock.hpp"
 
 #include <AVFoundation/FrameSources/SyntheticFrameSource.hpp>
-#include <FaceDetection/ScriptedFaceDetector.hpp>
+#include <FaceDetection/Testing/ScriptedFaceDetector.hpp>
 #include <gtest/gtest.h>
 
 #include <atomic>
