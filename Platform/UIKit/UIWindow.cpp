@@ -2,6 +2,9 @@
 
 #include <UIKit/Layout/UILayoutSystem.hpp>
 #include <UIKit/UIScreen.hpp>
+#include <UIKit/UIViewController.hpp>
+
+#include <Dispatch/RunLoop.hpp>
 
 std::shared_ptr<UIWindow> UIWindow::make(const CGSize& size, CGFloat scale) {
     auto window = UIView::make<UIWindow>(CGRect{0, 0, size.width, size.height});
@@ -16,6 +19,35 @@ void UIWindow::setSafeAreaInsets(const UIEdgeInsets& insets) {
     safeAreaInsets_ = insets;
     layoutSystem().setDirty();
     setNeedsLayout();
+}
+
+void UIWindow::setRootViewController(const std::shared_ptr<UIViewController>& controller) {
+    if (controller == rootViewController_) {
+        return;
+    }
+    auto former = std::move(rootViewController_);
+    rootViewController_ = controller;
+    if (former) {
+        former->beginAppearanceTransition(false, false);
+        if (const auto& view = former->viewIfLoaded(); view && view->superview().get() == this) {
+            view->removeFromSuperview();
+        }
+    }
+    if (controller) {
+        const auto& view = controller->view();
+        view->setFrame(bounds());
+        view->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+        controller->beginAppearanceTransition(true, false);
+        insertSubview(view, 0);
+    }
+    RunLoop::main().post([former, controller] {
+        if (former) {
+            former->endAppearanceTransition();
+        }
+        if (controller) {
+            controller->endAppearanceTransition();
+        }
+    });
 }
 
 std::shared_ptr<UIView> UIWindow::touchDown(const CGPoint& point) {
