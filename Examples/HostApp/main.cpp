@@ -19,6 +19,7 @@
 #include <FaceDetection/FaceDetectorRegistry.hpp>
 #include <Foundation/Bundle.hpp>
 #include <UIKit/NSLayoutConstraint.hpp>
+#include <UIKit/UIApplication.hpp>
 #include <UIKit/UIFont.hpp>
 #include <UIKit/UIRenderer.hpp>
 #include <UIKit/UIView.hpp>
@@ -50,6 +51,19 @@ void printUsage(std::FILE* to) {
                  "  --source PATH    show an image, a folder of images or a video file\n"
                  "  --out DIR        where screenshots and the still image go (default ./out)\n");
 }
+
+// A desktop has no settings app: the host says what it would open instead.
+class PrintingURLOpener : public UIApplication::URLOpener {
+public:
+    bool canOpenURL(const NSURL& url) override {
+        return url.absoluteString() == UIApplicationOpenSettingsURLString();
+    }
+    bool openURL(const NSURL& url, const UIApplicationOpenURLOptions&) override {
+        std::printf("Would open %s: the application's page in the system settings.\n",
+                    url.absoluteString().c_str());
+        return true;
+    }
+};
 
 bool parse(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
@@ -207,6 +221,7 @@ int main(int argc, char** argv) {
     }
     RunLoop& loop = RunLoop::main();
     loop.setClock(std::make_shared<SteadyClock>());
+    UIApplication::shared().setURLOpener(std::make_shared<PrintingURLOpener>());
     registerHostFonts();
 
     std::error_code error;
