@@ -2,13 +2,19 @@
 
 #include <Dispatch/RunLoop.hpp>
 
-std::string& UIApplication::openSettingsURLString() {
+namespace {
+std::string& settingsURLString() {
     static std::string string = "app-settings:";
     return string;
 }
+} // namespace
+
+std::string& UIApplication::openSettingsURLString() {
+    return settingsURLString();
+}
 
 std::string UIApplicationOpenSettingsURLString() {
-    return UIApplication::openSettingsURLString();
+    return settingsURLString();
 }
 
 UIApplication& UIApplication::shared() {

@@ -51,9 +51,9 @@ public:
 
 private:
     friend class UIApplicationTestApi;
-    friend std::string UIApplicationOpenSettingsURLString();
 
     UIApplication() = default;
+    // What UIApplicationOpenSettingsURLString() returns.
     static std::string& openSettingsURLString();
 
     std::shared_ptr<URLOpener> opener_;
