@@ -73,15 +73,17 @@ void UINavigationController::pushViewController(const std::shared_ptr<UIViewCont
         return;
     }
     bool visible = isOnScreen();
+    detail::AppearanceChange disappearing;
     if (visible && former) {
-        former->beginAppearanceTransition(false, animated);
+        disappearing = detail::AppearanceChange(former, false, animated);
     }
     if (former) {
         leaving_.push_back(former);
     }
     installChildView(*controller);
+    detail::AppearanceChange appearing;
     if (visible) {
-        controller->beginAppearanceTransition(true, animated);
+        appearing = detail::AppearanceChange(controller, true, animated);
     }
     CGRect bounds = viewIfLoaded()->bounds();
     if (former) {
@@ -90,13 +92,9 @@ void UINavigationController::pushViewController(const std::shared_ptr<UIViewCont
         detail::moveView(*controller->view(), from, bounds, animated);
     }
     ++runningTransitions_;
-    detail::afterTransition(animated, [self, former, controller, visible] {
-        if (visible && former) {
-            former->endAppearanceTransition();
-        }
-        if (visible) {
-            controller->endAppearanceTransition();
-        }
+    detail::afterTransition(animated, [self, controller, disappearing, appearing] {
+        disappearing.end();
+        appearing.end();
         controller->didMoveToParentViewController(self);
         self->transitionEnded();
     });
@@ -116,8 +114,9 @@ std::shared_ptr<UIViewController> UINavigationController::popViewControllerAnima
         return popped;
     }
     bool visible = isOnScreen();
+    detail::AppearanceChange disappearing;
     if (visible) {
-        popped->beginAppearanceTransition(false, animated);
+        disappearing = detail::AppearanceChange(popped, false, animated);
     }
     // The uncovered child goes back beneath the one that leaves.
     const auto& root = viewIfLoaded();
@@ -131,15 +130,14 @@ std::shared_ptr<UIViewController> UINavigationController::popViewControllerAnima
         detail::moveView(*poppedView, poppedView->frame(), to, true);
     }
     leaving_.push_back(popped);
+    detail::AppearanceChange appearing;
     if (visible) {
-        top->beginAppearanceTransition(true, animated);
+        appearing = detail::AppearanceChange(top, true, animated);
     }
     ++runningTransitions_;
-    detail::afterTransition(animated, [self, popped, top, visible] {
-        if (visible) {
-            popped->endAppearanceTransition();
-            top->endAppearanceTransition();
-        }
+    detail::afterTransition(animated, [self, popped, disappearing, appearing] {
+        disappearing.end();
+        appearing.end();
         popped->removeFromParentViewController();
         self->transitionEnded();
     });

@@ -93,23 +93,23 @@ void UIViewController::present(const std::shared_ptr<UIViewController>& controll
     const auto& view = controller->view();
     CGRect bounds = window->bounds();
     view->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+    detail::AppearanceChange presenterLeaving;
     if (covers) {
-        presenter->beginAppearanceTransition(false, animated);
+        presenterLeaving = detail::AppearanceChange(presenter, false, animated);
     }
-    controller->beginAppearanceTransition(true, animated);
+    detail::AppearanceChange coming(controller, true, animated);
     window->addSubview(view);
     animateIn(*controller, bounds, animated);
 
-    detail::afterTransition(animated, [presenter, controller, covers, completion = std::move(completion)] {
-        if (covers) {
-            presenter->endAppearanceTransition();
-        }
-        controller->endAppearanceTransition();
-        if (completion) {
-            completion();
-        }
-        presenter->transitionEnded();
-    });
+    detail::afterTransition(
+        animated, [presenter, controller, presenterLeaving, coming, completion = std::move(completion)] {
+            presenterLeaving.end();
+            coming.end();
+            if (completion) {
+                completion();
+            }
+            presenter->transitionEnded();
+        });
 }
 
 void UIViewController::dismiss(bool animated, std::function<void()> completion) {
@@ -153,12 +153,13 @@ void UIViewController::dismissPresented(bool animated, std::function<void()> com
     for (auto c = dismissed; c; c = c->presented_) {
         leaving.insert(leaving.begin(), c);
     }
-    bool covers = coversPresenter(*dismissed);
+    std::vector<detail::AppearanceChange> disappearing;
     for (const auto& c : leaving) {
-        c->beginAppearanceTransition(false, animated);
+        disappearing.emplace_back(c, false, animated);
     }
-    if (covers) {
-        beginAppearanceTransition(true, animated);
+    detail::AppearanceChange appearing;
+    if (coversPresenter(*dismissed)) {
+        appearing = detail::AppearanceChange(self, true, animated);
     }
     // Only the dismissed view moves out; those above it vanish at once.
     for (const auto& c : leaving) {
@@ -168,29 +169,28 @@ void UIViewController::dismissPresented(bool animated, std::function<void()> com
     }
     animateOut(*dismissed, animated);
 
-    detail::afterTransition(animated, [self, dismissed, leaving, covers, completion = std::move(completion)] {
-        if (const auto& view = dismissed->view_) {
-            view->removeFromSuperview();
-            // Ready to be presented again.
-            UIView::performWithoutAnimation([&] { view->setAlpha(1); });
-        }
-        for (const auto& c : leaving) {
-            c->endAppearanceTransition();
-        }
-        if (covers) {
-            self->endAppearanceTransition();
-        }
-        for (const auto& c : leaving) {
-            if (auto presenting = c->presenting_.lock()) {
-                presenting->presented_.reset();
+    detail::afterTransition(
+        animated, [self, dismissed, leaving, disappearing, appearing, completion = std::move(completion)] {
+            if (const auto& view = dismissed->view_) {
+                view->removeFromSuperview();
+                // Ready to be presented again.
+                UIView::performWithoutAnimation([&] { view->setAlpha(1); });
             }
-            c->presenting_.reset();
-        }
-        if (completion) {
-            completion();
-        }
-        self->transitionEnded();
-    });
+            for (const auto& change : disappearing) {
+                change.end();
+            }
+            appearing.end();
+            for (const auto& c : leaving) {
+                if (auto presenting = c->presenting_.lock()) {
+                    presenting->presented_.reset();
+                }
+                c->presenting_.reset();
+            }
+            if (completion) {
+                completion();
+            }
+            self->transitionEnded();
+        });
 }
 
 void UIViewController::transitionEnded() {

@@ -98,6 +98,7 @@ void UIViewController::beginAppearanceTransition(bool isAppearing, bool animated
         }
         appearance_ = AppearanceState::appearing;
         appearanceAnimated_ = animated;
+        ++appearanceChanges_;
         viewWillAppear(animated);
     } else {
         if (appearance_ == AppearanceState::disappearing || appearance_ == AppearanceState::disappeared) {
@@ -105,6 +106,7 @@ void UIViewController::beginAppearanceTransition(bool isAppearing, bool animated
         }
         appearance_ = AppearanceState::disappearing;
         appearanceAnimated_ = animated;
+        ++appearanceChanges_;
         viewWillDisappear(animated);
     }
     for (const auto& child : childrenOnScreen()) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <Foundation/Bundle.hpp>
+#include <Support/PassKey.hpp>
 #include <UIKit/NSCoder.hpp>
 #include <UIKit/UIResponder.hpp>
 #include <UIKit/UIView.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +16,9 @@
 #include <vector>
 
 class UINavigationController;
+namespace detail {
+class AppearanceChange;
+}
 
 // How a presented controller covers the screen. Raw values as on the platform; the
 // page and form sheets do not exist here, so full screen is the default.
@@ -131,6 +136,10 @@ public:
     // Ends the change begun last: `viewDidAppear` (or `viewDidDisappear`), then the
     // children's; nothing when no change is under way.
     void endAppearanceTransition();
+    // How many changes have begun, so that a transition ends only the change it began.
+    std::uint64_t appearanceChanges(detail::PassKey<detail::AppearanceChange>) const {
+        return appearanceChanges_;
+    }
 
     // Containment.
     std::shared_ptr<UIViewController> parentViewController() const { return parent_.lock(); }
@@ -223,6 +232,7 @@ private:
 
     AppearanceState appearance_ = AppearanceState::disappeared;
     bool appearanceAnimated_ = false;
+    std::uint64_t appearanceChanges_ = 0;
 
     std::weak_ptr<UIViewController> parent_;
     std::vector<std::shared_ptr<UIViewController>> children_;

@@ -1,6 +1,7 @@
 #include <UIKit/UIWindow.hpp>
 
 #include <UIKit/Layout/UILayoutSystem.hpp>
+#include <UIKit/Presentation/Transition.hpp>
 #include <UIKit/UIScreen.hpp>
 #include <UIKit/UIViewController.hpp>
 
@@ -27,26 +28,24 @@ void UIWindow::setRootViewController(const std::shared_ptr<UIViewController>& co
     }
     auto former = std::move(rootViewController_);
     rootViewController_ = controller;
+    detail::AppearanceChange leaving;
     if (former) {
-        former->beginAppearanceTransition(false, false);
+        leaving = detail::AppearanceChange(former, false, false);
         if (const auto& view = former->viewIfLoaded(); view && view->superview().get() == this) {
             view->removeFromSuperview();
         }
     }
+    detail::AppearanceChange coming;
     if (controller) {
         const auto& view = controller->view();
         view->setFrame(bounds());
         view->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        controller->beginAppearanceTransition(true, false);
+        coming = detail::AppearanceChange(controller, true, false);
         insertSubview(view, 0);
     }
-    RunLoop::main().post([former, controller] {
-        if (former) {
-            former->endAppearanceTransition();
-        }
-        if (controller) {
-            controller->endAppearanceTransition();
-        }
+    RunLoop::main().post([leaving, coming] {
+        leaving.end();
+        coming.end();
     });
 }
 

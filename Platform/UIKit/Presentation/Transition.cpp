@@ -32,4 +32,17 @@ void fadeView(UIView& view, CGFloat from, CGFloat to, bool animated) {
     UIView::animate(UIViewController::transitionDuration, [&] { view.setAlpha(to); });
 }
 
+AppearanceChange::AppearanceChange(std::shared_ptr<UIViewController> controller, bool appearing,
+                                   bool animated)
+    : controller_(std::move(controller)) {
+    controller_->beginAppearanceTransition(appearing, animated);
+    change_ = controller_->appearanceChanges({});
+}
+
+void AppearanceChange::end() const {
+    if (controller_ && controller_->appearanceChanges({}) == change_) {
+        controller_->endAppearanceTransition();
+    }
+}
+
 } // namespace detail

@@ -255,3 +255,23 @@ TEST(UIViewControllerPresentation, OverFullScreenLeavesThePresenterOnScreenWitho
                                           "presented.viewDidAppear(1)", "presented.viewWillDisappear(1)",
                                           "presented.viewDidDisappear(1)"}));
 }
+
+TEST(UIViewControllerPresentation, AChangeThatIsOvertakenGetsNoDidCall) {
+    auto log = std::make_shared<AppearanceLog>();
+    auto window = UIWindow::make({390, 844}, 1);
+    auto root = LoggingController::make("root", log);
+    auto presented = LoggingController::make("presented", log);
+
+    window->setRootViewController(root);
+    root->present(presented, true);
+    RunLoop::main().runOnce();
+    AppearanceLog afterOneTurn = *log;
+    advanceClock(transition);
+
+    EXPECT_EQ(afterOneTurn,
+              (AppearanceLog{"root.viewDidLoad", "root.viewWillAppear(0)", "presented.viewDidLoad",
+                             "root.viewWillDisappear(1)", "presented.viewWillAppear(1)"}));
+    EXPECT_EQ(*log, (AppearanceLog{"root.viewDidLoad", "root.viewWillAppear(0)", "presented.viewDidLoad",
+                                   "root.viewWillDisappear(1)", "presented.viewWillAppear(1)",
+                                   "root.viewDidDisappear(1)", "presented.viewDidAppear(1)"}));
+}
