@@ -131,8 +131,10 @@ void UIViewController::dismiss(bool animated, std::function<void()> completion) 
 void UIViewController::dismissPresented(bool animated, std::function<void()> completion) {
     auto self = std::static_pointer_cast<UIViewController>(shared_from_this());
     if (transitioning_) {
-        afterTransition_.push_back([self, animated, completion = std::move(completion)]() mutable {
-            if (self->presented_) {
+        // What is presented now is what the caller means, even if it is on its way out.
+        std::weak_ptr<UIViewController> target = presented_;
+        afterTransition_.push_back([self, target, animated, completion = std::move(completion)]() mutable {
+            if (self->presented_ && self->presented_ == target.lock()) {
                 self->dismissPresented(animated, std::move(completion));
             } else if (completion) {
                 completion();
