@@ -3,6 +3,7 @@
 #include <AVFoundation/AVCaptureDeviceInput.hpp>
 #include <AVFoundation/AVCaptureOutput.hpp>
 #include <AVFoundation/AVCaptureSession.hpp>
+#include <AVFoundation/Diagnostics/CaptureCallReporter.hpp>
 #include <AVFoundation/FrameSources/FrameSource.hpp>
 
 #include <cstdio>
@@ -19,31 +20,38 @@ void refuse(const char* what) {
 } // namespace
 
 AVCaptureConnection::AVCaptureConnection(std::vector<std::shared_ptr<AVCaptureInputPort>> inputPorts,
-                                         std::shared_ptr<AVCaptureCallLog> log)
-    : inputPorts_(std::move(inputPorts)), log_(std::move(log)) {}
+                                         std::shared_ptr<detail::CaptureCallReporter> reporter)
+    : inputPorts_(std::move(inputPorts)), reporter_(std::move(reporter)) {}
 
 std::shared_ptr<AVCaptureConnection>
 AVCaptureConnection::make(std::vector<std::shared_ptr<AVCaptureInputPort>> inputPorts,
                           const std::shared_ptr<AVCaptureOutput>& output) {
-    std::shared_ptr<AVCaptureCallLog> log;
+    std::shared_ptr<detail::CaptureCallReporter> reporter;
     if (output) {
         if (auto session = output->session()) {
-            log = session->callLog();
+            reporter = session->callReporter({});
         }
     }
-    if (!log) {
-        log = std::make_shared<AVCaptureCallLog>();
+    if (!reporter) {
+        reporter = std::make_shared<detail::CaptureCallReporter>();
     }
-    return makeLinked(std::move(inputPorts), std::move(log), output, nullptr);
+    return makeWith(std::move(inputPorts), std::move(reporter), output, nullptr);
+}
+
+std::shared_ptr<AVCaptureConnection> AVCaptureConnection::makeLinked(
+    detail::PassKey<AVCaptureSession>, std::vector<std::shared_ptr<AVCaptureInputPort>> inputPorts,
+    std::shared_ptr<detail::CaptureCallReporter> reporter, const std::shared_ptr<AVCaptureOutput>& output,
+    const std::shared_ptr<AVCaptureVideoPreviewLayer>& previewLayer) {
+    return makeWith(std::move(inputPorts), std::move(reporter), output, previewLayer);
 }
 
 std::shared_ptr<AVCaptureConnection>
-AVCaptureConnection::makeLinked(std::vector<std::shared_ptr<AVCaptureInputPort>> inputPorts,
-                                std::shared_ptr<AVCaptureCallLog> log,
-                                const std::shared_ptr<AVCaptureOutput>& output,
-                                const std::shared_ptr<AVCaptureVideoPreviewLayer>& previewLayer) {
-    auto connection =
-        std::shared_ptr<AVCaptureConnection>(new AVCaptureConnection(std::move(inputPorts), std::move(log)));
+AVCaptureConnection::makeWith(std::vector<std::shared_ptr<AVCaptureInputPort>> inputPorts,
+                              std::shared_ptr<detail::CaptureCallReporter> reporter,
+                              const std::shared_ptr<AVCaptureOutput>& output,
+                              const std::shared_ptr<AVCaptureVideoPreviewLayer>& previewLayer) {
+    auto connection = std::shared_ptr<AVCaptureConnection>(
+        new AVCaptureConnection(std::move(inputPorts), std::move(reporter)));
     connection->output_ = output;
     connection->previewLayer_ = previewLayer;
     if (auto deviceInput = std::dynamic_pointer_cast<AVCaptureDeviceInput>(connection->sourceInput())) {
@@ -60,8 +68,8 @@ AVCaptureConnection::makeLinked(std::vector<std::shared_ptr<AVCaptureInputPort>>
 }
 
 void AVCaptureConnection::setVideoOrientation(AVCaptureVideoOrientation orientation) {
-    if (log_->isRecording()) {
-        log_->record("connection", "setVideoOrientation(" + std::to_string(int(orientation)) + ")");
+    if (reporter_->isObserved()) {
+        reporter_->report("connection", "setVideoOrientation(" + std::to_string(int(orientation)) + ")");
     }
     if (!isVideoOrientationSupported()) {
         refuse("this connection does not support video orientation; setVideoOrientation is ignored.");
@@ -71,8 +79,9 @@ void AVCaptureConnection::setVideoOrientation(AVCaptureVideoOrientation orientat
 }
 
 void AVCaptureConnection::setPreferredVideoStabilizationMode(AVCaptureVideoStabilizationMode mode) {
-    if (log_->isRecording()) {
-        log_->record("connection", "setPreferredVideoStabilizationMode(" + std::to_string(int(mode)) + ")");
+    if (reporter_->isObserved()) {
+        reporter_->report("connection",
+                          "setPreferredVideoStabilizationMode(" + std::to_string(int(mode)) + ")");
     }
     preferredStabilization_.store(int(mode));
 }
@@ -83,9 +92,9 @@ AVCaptureVideoStabilizationMode AVCaptureConnection::activeVideoStabilizationMod
 }
 
 void AVCaptureConnection::setAutomaticallyAdjustsVideoMirroring(bool adjusts) {
-    if (log_->isRecording()) {
-        log_->record("connection",
-                     std::string("setAutomaticallyAdjustsVideoMirroring(") + boolText(adjusts) + ")");
+    if (reporter_->isObserved()) {
+        reporter_->report("connection",
+                          std::string("setAutomaticallyAdjustsVideoMirroring(") + boolText(adjusts) + ")");
     }
     automaticMirroring_.store(adjusts);
 }
@@ -98,8 +107,8 @@ bool AVCaptureConnection::isVideoMirrored() const {
 }
 
 void AVCaptureConnection::setVideoMirrored(bool mirrored) {
-    if (log_->isRecording()) {
-        log_->record("connection", std::string("setVideoMirrored(") + boolText(mirrored) + ")");
+    if (reporter_->isObserved()) {
+        reporter_->report("connection", std::string("setVideoMirrored(") + boolText(mirrored) + ")");
     }
     if (!isVideoMirroringSupported()) {
         refuse("this connection does not support video mirroring; setVideoMirrored is ignored.");

@@ -1,17 +1,21 @@
 #pragma once
 
-#include <AVFoundation/AVCaptureCallLog.hpp>
 #include <AVFoundation/AVCaptureDevice.hpp>
 #include <AVFoundation/AVCaptureInput.hpp>
 #include <AVFoundation/AVCaptureVideoOrientation.hpp>
 #include <Foundation/NSObject.hpp>
+#include <Support/PassKey.hpp>
 
 #include <atomic>
 #include <memory>
 #include <vector>
 
 class AVCaptureOutput;
+class AVCaptureSession;
 class AVCaptureVideoPreviewLayer;
+namespace detail {
+class CaptureCallReporter;
+}
 
 enum class AVCaptureVideoStabilizationMode : int {
     off = 0,
@@ -32,14 +36,15 @@ enum class AVCaptureVideoStabilizationMode : int {
 // connection mirrors the pictures of a front camera and no others, and
 // `setVideoMirrored` is refused.
 //
-// Every setter is recorded in the call log. All members are safe from any thread.
+// Every setter is reported to the session's call reporter. All members are safe from
+// any thread.
 class AVCaptureConnection : public NSObject {
 public:
     // A connection outside any session, for code that builds unusual topologies (a
     // connection whose port belongs to another kind of input, or with no ports). It
     // carries no frames by itself; push frames through it with the output's
-    // `deliver`. It records into the call log of the output's session, or into a log
-    // of its own.
+    // `deliver`. It reports its calls where the output's session does, or to a
+    // reporter of its own.
     static std::shared_ptr<AVCaptureConnection>
     make(std::vector<std::shared_ptr<AVCaptureInputPort>> inputPorts,
          const std::shared_ptr<AVCaptureOutput>& output);
@@ -73,33 +78,36 @@ public:
     bool isVideoMirrored() const;
     void setVideoMirrored(bool mirrored);
 
-    // Test hooks: turn a capability off (or on again).
-    void setVideoOrientationSupported(bool supported) { orientationSupported_.store(supported); }
-    void setVideoStabilizationSupported(bool supported) { stabilizationSupported_.store(supported); }
-    void setVideoMirroringSupported(bool supported) { mirroringSupported_.store(supported); }
-
-    const std::shared_ptr<AVCaptureCallLog>& callLog() const { return log_; }
-
     // The input whose frames the connection carries: that of its first port.
     std::shared_ptr<AVCaptureInput> sourceInput() const;
 
-private:
-    friend class AVCaptureSession;
-    AVCaptureConnection(std::vector<std::shared_ptr<AVCaptureInputPort>> inputPorts,
-                        std::shared_ptr<AVCaptureCallLog> log);
-    // Takes the capabilities of the source device. The pictures of a data output start
-    // as the source gives them; those of a preview layer start upright in portrait.
+    // The session's connections to an output or a preview layer (one of the two is
+    // none). They report to the session's `reporter` and take the capabilities of the
+    // source device; the pictures of a data output start as the source gives them,
+    // those of a preview layer upright in portrait.
     static std::shared_ptr<AVCaptureConnection>
-    makeLinked(std::vector<std::shared_ptr<AVCaptureInputPort>> inputPorts,
-               std::shared_ptr<AVCaptureCallLog> log, const std::shared_ptr<AVCaptureOutput>& output,
+    makeLinked(detail::PassKey<AVCaptureSession>, std::vector<std::shared_ptr<AVCaptureInputPort>> inputPorts,
+               std::shared_ptr<detail::CaptureCallReporter> reporter,
+               const std::shared_ptr<AVCaptureOutput>& output,
                const std::shared_ptr<AVCaptureVideoPreviewLayer>& previewLayer);
+
+private:
+    friend class AVCaptureConnectionTestApi;
+
+    AVCaptureConnection(std::vector<std::shared_ptr<AVCaptureInputPort>> inputPorts,
+                        std::shared_ptr<detail::CaptureCallReporter> reporter);
+    static std::shared_ptr<AVCaptureConnection>
+    makeWith(std::vector<std::shared_ptr<AVCaptureInputPort>> inputPorts,
+             std::shared_ptr<detail::CaptureCallReporter> reporter,
+             const std::shared_ptr<AVCaptureOutput>& output,
+             const std::shared_ptr<AVCaptureVideoPreviewLayer>& previewLayer);
     // The mirroring that automatic adjustment chooses.
     bool automaticMirroringChoice() const;
 
     const std::vector<std::shared_ptr<AVCaptureInputPort>> inputPorts_;
     std::weak_ptr<AVCaptureOutput> output_;
     std::weak_ptr<AVCaptureVideoPreviewLayer> previewLayer_;
-    const std::shared_ptr<AVCaptureCallLog> log_;
+    const std::shared_ptr<detail::CaptureCallReporter> reporter_;
 
     std::atomic<bool> enabled_{true};
     std::atomic<bool> orientationSupported_{true};

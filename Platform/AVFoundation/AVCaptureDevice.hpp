@@ -2,6 +2,7 @@
 
 #include <AVFoundation/AVMediaType.hpp>
 #include <Foundation/NSObject.hpp>
+#include <Support/PassKey.hpp>
 
 #include <atomic>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class AVCaptureDeviceInput;
 class DispatchQueue;
 class FrameSource;
 
@@ -24,14 +26,6 @@ inline const AVCaptureDeviceType AVCaptureDeviceTypeBuiltInWideAngleCamera =
 // Whether the user lets the application use a kind of media. Raw values as on the
 // platform; other raw values may be stored and reported.
 enum class AVAuthorizationStatus : int { notDetermined = 0, restricted = 1, denied = 2, authorized = 3 };
-
-// Which settings the connections that carry a device's pictures support. A real
-// camera supports all three; tests turn them off to reach the other paths.
-struct AVCaptureConnectionCapabilities {
-    bool videoOrientation = true;
-    bool videoStabilization = true;
-    bool videoMirroring = true;
-};
 
 // A capture device: one camera of the machine.
 //
@@ -58,6 +52,13 @@ struct AVCaptureConnectionCapabilities {
 // the host installed with `setAccessPrompt`.
 class AVCaptureDevice : public NSObject {
 public:
+    // Which settings the connections that carry a device's pictures support. A real
+    // camera supports all three; tests turn them off to reach the other paths.
+    struct ConnectionCapabilities {
+        bool videoOrientation = true;
+        bool videoStabilization = true;
+        bool videoMirroring = true;
+    };
     struct Configuration {
         AVCaptureDevicePosition position = AVCaptureDevicePosition::front;
         // What the camera shows; none for a camera that never delivers a picture.
@@ -66,7 +67,7 @@ public:
         std::string localizedName;
         AVCaptureDeviceType deviceType = AVCaptureDeviceTypeBuiltInWideAngleCamera;
         std::vector<AVMediaType> mediaTypes{AVMediaTypeVideo};
-        AVCaptureConnectionCapabilities connectionCapabilities;
+        ConnectionCapabilities connectionCapabilities;
     };
 
     static std::shared_ptr<AVCaptureDevice> make(Configuration configuration);
@@ -93,7 +94,7 @@ public:
     static void requestAccess(const AVMediaType& mediaType,
                               std::function<void(bool granted)> completionHandler);
 
-    // Host and test hooks for permission.
+    // Permission as the host (or a test) sets it up.
     using AccessAnswer = std::function<void(bool granted)>;
     // Called inside `requestAccess` on the caller's thread; it answers by calling
     // `answer` once, now or later, from any thread. Further calls are ignored.
@@ -112,14 +113,15 @@ public:
     const AVCaptureDeviceType& deviceType() const { return deviceType_; }
     bool hasMediaType(const AVMediaType& mediaType) const;
     const std::shared_ptr<FrameSource>& frameSource() const { return frameSource_; }
-    const AVCaptureConnectionCapabilities& connectionCapabilities() const { return capabilities_; }
+    const ConnectionCapabilities& connectionCapabilities() const { return capabilities_; }
 
-    // Test hook: device inputs made for this device from now on fail, as for a camera
-    // that another application holds.
-    void setFailsToOpen(bool fails) { failsToOpen_.store(fails); }
-    bool failsToOpen() const { return failsToOpen_.load(); }
+    // Whether device inputs made for it fail, as for a camera that another application
+    // holds.
+    bool failsToOpen(detail::PassKey<AVCaptureDeviceInput>) const { return failsToOpen_.load(); }
 
 private:
+    friend class AVCaptureDeviceTestApi;
+
     explicit AVCaptureDevice(Configuration configuration);
 
     std::string localizedName_;
@@ -127,6 +129,6 @@ private:
     AVCaptureDeviceType deviceType_;
     std::vector<AVMediaType> mediaTypes_;
     std::shared_ptr<FrameSource> frameSource_;
-    AVCaptureConnectionCapabilities capabilities_;
+    ConnectionCapabilities capabilities_;
     std::atomic<bool> failsToOpen_{false};
 };

@@ -13,7 +13,7 @@ AVCaptureDeviceInput::make(const std::shared_ptr<AVCaptureDevice>& device, std::
     if (!device) {
         return fail(AVErrorCode::deviceNotConnected, "Cannot use a device that is not connected.");
     }
-    if (device->failsToOpen()) {
+    if (device->failsToOpen({})) {
         return fail(AVErrorCode::deviceInUseByAnotherApplication,
                     "Cannot use " + device->localizedName() + ": another application is using it.");
     }

@@ -35,7 +35,7 @@ class AVCaptureInput : public NSObject {
 public:
     // Fixed when the input is made.
     const std::vector<std::shared_ptr<AVCaptureInputPort>>& ports() const { return ports_; }
-    // How the input appears in call logs and messages.
+    // How the input appears in reported calls and in messages.
     virtual std::string logName() const = 0;
 
 protected:

@@ -16,3 +16,8 @@ std::shared_ptr<AVCaptureSession> AVCaptureOutput::session() const {
     std::lock_guard lock(mutex_);
     return session_.lock();
 }
+
+void AVCaptureOutput::setSession(detail::PassKey<AVCaptureSession>, std::weak_ptr<AVCaptureSession> session) {
+    std::lock_guard lock(mutex_);
+    session_ = std::move(session);
+}

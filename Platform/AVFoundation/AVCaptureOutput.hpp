@@ -1,10 +1,10 @@
 #pragma once
 
 #include <AVFoundation/AVCaptureConnection.hpp>
-#include <AVFoundation/AVCaptureConnectionList.hpp>
 #include <AVFoundation/AVMediaType.hpp>
-#include <AVFoundation/AVSnapshot.hpp>
 #include <Foundation/NSObject.hpp>
+#include <Support/CopyOnWriteList.hpp>
+#include <Support/PassKey.hpp>
 
 #include <memory>
 #include <mutex>
@@ -17,20 +17,28 @@ class AVCaptureSession;
 class AVCaptureOutput : public NSObject {
 public:
     // Ordered snapshot; empty while the session has no camera input.
-    AVSnapshot<std::shared_ptr<AVCaptureConnection>> connections() const { return connections_.snapshot(); }
+    detail::ListSnapshot<std::shared_ptr<AVCaptureConnection>> connections() const {
+        return connections_.snapshot();
+    }
     // The first connection with a port of that media type, or none.
     std::shared_ptr<AVCaptureConnection> connectionWithMediaType(const AVMediaType& mediaType) const;
     // The session the output was added to, while it exists.
     std::shared_ptr<AVCaptureSession> session() const;
     virtual std::string logName() const = 0;
 
+    // The session keeps the connections and the link to itself up to date as inputs
+    // and outputs come and go.
+    detail::CopyOnWriteList<std::shared_ptr<AVCaptureConnection>>&
+    connectionList(detail::PassKey<AVCaptureSession>) {
+        return connections_;
+    }
+    void setSession(detail::PassKey<AVCaptureSession>, std::weak_ptr<AVCaptureSession> session);
+
 protected:
     AVCaptureOutput() = default;
 
 private:
-    friend class AVCaptureSession;
-
-    AVCaptureConnectionList connections_;
+    detail::CopyOnWriteList<std::shared_ptr<AVCaptureConnection>> connections_;
     mutable std::mutex mutex_;
     std::weak_ptr<AVCaptureSession> session_;
 };

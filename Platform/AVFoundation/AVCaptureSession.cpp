@@ -3,6 +3,7 @@
 #include <AVFoundation/AVCaptureDeviceInput.hpp>
 #include <AVFoundation/AVCaptureVideoDataOutput.hpp>
 #include <AVFoundation/AVCaptureVideoPreviewLayer.hpp>
+#include <AVFoundation/Diagnostics/CaptureCallReporter.hpp>
 #include <AVFoundation/FrameSources/FrameRenderer.hpp>
 #include <AVFoundation/FrameSources/FrameSource.hpp>
 #include <CoreMedia/CMSampleBuffer.hpp>
@@ -12,26 +13,34 @@
 #include <cstdio>
 
 namespace {
-template <class T>
-std::shared_ptr<const std::vector<T>> appended(const std::shared_ptr<const std::vector<T>>& list, T item) {
-    auto next = list ? std::make_shared<std::vector<T>>(*list) : std::make_shared<std::vector<T>>();
-    next->push_back(std::move(item));
-    return next;
-}
-
-template <class T> bool contains(const std::shared_ptr<const std::vector<T>>& list, const T& item) {
-    return list && std::find(list->begin(), list->end(), item) != list->end();
-}
-
-template <class T>
-std::shared_ptr<const std::vector<T>> without(const std::shared_ptr<const std::vector<T>>& list,
-                                              const T& item) {
-    auto next = std::make_shared<std::vector<T>>();
-    if (list) {
-        std::copy_if(list->begin(), list->end(), std::back_inserter(*next),
-                     [&](const T& x) { return x != item; });
+// How far (degrees clockwise, 0/90/180/270) a picture that is upright in `from` must
+// be turned to be upright in `to`. Unknown raw values count as no turn.
+int clockwiseDegrees(AVCaptureVideoOrientation from, AVCaptureVideoOrientation to) {
+    auto angle = [](AVCaptureVideoOrientation o) {
+        switch (o) {
+        case AVCaptureVideoOrientation::portrait:
+            return 0;
+        case AVCaptureVideoOrientation::landscapeLeft:
+            return 90;
+        case AVCaptureVideoOrientation::portraitUpsideDown:
+            return 180;
+        case AVCaptureVideoOrientation::landscapeRight:
+            return 270;
+        }
+        return -1;
+    };
+    int a = angle(from), b = angle(to);
+    if (a < 0 || b < 0) {
+        return 0;
     }
-    return next;
+    return ((b - a) % 360 + 360) % 360;
+}
+
+// Drops the connections that carry `input`'s frames.
+void disconnect(detail::CopyOnWriteList<std::shared_ptr<AVCaptureConnection>>& connections,
+                const AVCaptureInput* input) {
+    connections.removeIf(
+        [input](const auto& connection) { return connection->sourceInput().get() == input; });
 }
 
 std::shared_ptr<AVCaptureInputPort> videoPort(const std::shared_ptr<AVCaptureInput>& input) {
@@ -58,7 +67,8 @@ void complain(const std::string& message) {
 } // namespace
 
 AVCaptureSession::AVCaptureSession()
-    : log_(std::make_shared<AVCaptureCallLog>()), renderer_(std::make_unique<FrameRenderer>()) {}
+    : reporter_(std::make_shared<detail::CaptureCallReporter>()),
+      renderer_(std::make_unique<FrameRenderer>()) {}
 
 std::shared_ptr<AVCaptureSession> AVCaptureSession::make() {
     return std::shared_ptr<AVCaptureSession>(new AVCaptureSession());
@@ -76,8 +86,8 @@ AVCaptureSession::~AVCaptureSession() {
 }
 
 void AVCaptureSession::setAutomaticallyConfiguresCaptureDeviceForWideColor(bool configures) {
-    log_->record("session", std::string("setAutomaticallyConfiguresCaptureDeviceForWideColor(") +
-                                (configures ? "true" : "false") + ")");
+    reporter_->report("session", std::string("setAutomaticallyConfiguresCaptureDeviceForWideColor(") +
+                                     (configures ? "true" : "false") + ")");
     std::lock_guard lock(mutex_);
     wideColor_ = configures;
 }
@@ -98,7 +108,7 @@ bool AVCaptureSession::canSetSessionPreset(const AVCaptureSessionPreset& preset)
 }
 
 void AVCaptureSession::setSessionPreset(const AVCaptureSessionPreset& preset) {
-    log_->record("session", "setSessionPreset(" + preset + ")");
+    reporter_->report("session", "setSessionPreset(" + preset + ")");
     if (!canSetSessionPreset(preset)) {
         complain("the preset \"" + preset + "\" is not supported; the preset is left unchanged.");
         return;
@@ -107,39 +117,37 @@ void AVCaptureSession::setSessionPreset(const AVCaptureSessionPreset& preset) {
     preset_ = preset;
 }
 
-AVSnapshot<std::shared_ptr<AVCaptureInput>> AVCaptureSession::inputs() const {
-    std::lock_guard lock(mutex_);
-    return AVSnapshot<std::shared_ptr<AVCaptureInput>>(inputs_);
+detail::ListSnapshot<std::shared_ptr<AVCaptureInput>> AVCaptureSession::inputs() const {
+    return inputs_.snapshot();
 }
 
-AVSnapshot<std::shared_ptr<AVCaptureOutput>> AVCaptureSession::outputs() const {
-    std::lock_guard lock(mutex_);
-    return AVSnapshot<std::shared_ptr<AVCaptureOutput>>(outputs_);
+detail::ListSnapshot<std::shared_ptr<AVCaptureOutput>> AVCaptureSession::outputs() const {
+    return outputs_.snapshot();
 }
 
 bool AVCaptureSession::canAddInputLocked(const std::shared_ptr<AVCaptureInput>& input) const {
-    return input && !contains(inputs_, input);
+    return input && !inputs_.contains(input);
 }
 
 bool AVCaptureSession::canAddInput(const std::shared_ptr<AVCaptureInput>& input) const {
-    log_->record("session", "canAddInput(" + nameOf(input) + ")");
+    reporter_->report("session", "canAddInput(" + nameOf(input) + ")");
     InputFilter handler;
     {
         std::lock_guard lock(mutex_);
         if (!canAddInputLocked(input)) {
             return false;
         }
-        handler = canAddInputHandler_;
+        handler = inputFilter_;
     }
     return !handler || handler(input);
 }
 
 void AVCaptureSession::addInput(const std::shared_ptr<AVCaptureInput>& input) {
-    log_->record("session", "addInput(" + nameOf(input) + ")");
+    reporter_->report("session", "addInput(" + nameOf(input) + ")");
     InputFilter handler;
     {
         std::lock_guard lock(mutex_);
-        handler = canAddInputHandler_;
+        handler = inputFilter_;
     }
     const bool accepted = input && (!handler || handler(input));
     std::lock_guard lock(mutex_);
@@ -147,11 +155,9 @@ void AVCaptureSession::addInput(const std::shared_ptr<AVCaptureInput>& input) {
         complain("cannot add the input " + nameOf(input) + "; it is ignored.");
         return;
     }
-    inputs_ = appended(inputs_, input);
-    if (outputs_) {
-        for (const auto& output : *outputs_) {
-            connectLocked(input, output);
-        }
+    inputs_.append(input);
+    for (const auto& output : outputs_.snapshot()) {
+        connectLocked(input, output);
     }
     for (const auto& weakLayer : previewLayers_) {
         if (auto layer = weakLayer.lock()) {
@@ -164,22 +170,19 @@ void AVCaptureSession::addInput(const std::shared_ptr<AVCaptureInput>& input) {
 }
 
 void AVCaptureSession::removeInput(const std::shared_ptr<AVCaptureInput>& input) {
-    log_->record("session", "removeInput(" + nameOf(input) + ")");
+    reporter_->report("session", "removeInput(" + nameOf(input) + ")");
     std::vector<Subscription> ended;
     {
         std::lock_guard lock(mutex_);
-        if (!contains(inputs_, input)) {
+        if (!inputs_.remove(input)) {
             return;
         }
-        inputs_ = without(inputs_, input);
-        if (outputs_) {
-            for (const auto& output : *outputs_) {
-                output->connections_.removeForInput(input.get());
-            }
+        for (const auto& output : outputs_.snapshot()) {
+            disconnect(output->connectionList({}), input.get());
         }
         for (const auto& weakLayer : previewLayers_) {
             if (auto layer = weakLayer.lock()) {
-                layer->connections_.removeForInput(input.get());
+                disconnect(layer->connectionList({}), input.get());
             }
         }
         ended = unsubscribeLocked(input.get());
@@ -190,50 +193,43 @@ void AVCaptureSession::removeInput(const std::shared_ptr<AVCaptureInput>& input)
 }
 
 bool AVCaptureSession::canAddOutput(const std::shared_ptr<AVCaptureOutput>& output) const {
-    log_->record("session", "canAddOutput(" + (output ? output->logName() : std::string("none")) + ")");
+    reporter_->report("session", "canAddOutput(" + (output ? output->logName() : std::string("none")) + ")");
     std::lock_guard lock(mutex_);
-    return output && !contains(outputs_, output) && !output->session();
+    return output && !outputs_.contains(output) && !output->session();
 }
 
 void AVCaptureSession::addOutput(const std::shared_ptr<AVCaptureOutput>& output) {
-    log_->record("session", "addOutput(" + (output ? output->logName() : std::string("none")) + ")");
+    reporter_->report("session", "addOutput(" + (output ? output->logName() : std::string("none")) + ")");
     std::lock_guard lock(mutex_);
-    if (!output || contains(outputs_, output) || output->session()) {
+    if (!output || outputs_.contains(output) || output->session()) {
         complain("cannot add the output; it is already in a session (or missing). It is ignored.");
         return;
     }
-    {
-        std::lock_guard outputLock(output->mutex_);
-        output->session_ = sharedAs<AVCaptureSession>();
-    }
-    outputs_ = appended(outputs_, output);
-    if (inputs_) {
-        for (const auto& input : *inputs_) {
-            connectLocked(input, output);
-        }
+    output->setSession({}, sharedAs<AVCaptureSession>());
+    outputs_.append(output);
+    for (const auto& input : inputs_.snapshot()) {
+        connectLocked(input, output);
     }
 }
 
 void AVCaptureSession::removeOutput(const std::shared_ptr<AVCaptureOutput>& output) {
-    log_->record("session", "removeOutput(" + (output ? output->logName() : std::string("none")) + ")");
+    reporter_->report("session", "removeOutput(" + (output ? output->logName() : std::string("none")) + ")");
     std::lock_guard lock(mutex_);
-    if (!contains(outputs_, output)) {
+    if (!outputs_.remove(output)) {
         return;
     }
-    outputs_ = without(outputs_, output);
-    output->connections_.clear();
-    std::lock_guard outputLock(output->mutex_);
-    output->session_.reset();
+    output->connectionList({}).clear();
+    output->setSession({}, {});
 }
 
 void AVCaptureSession::beginConfiguration() {
-    log_->record("session", "beginConfiguration");
+    reporter_->report("session", "beginConfiguration");
     std::lock_guard lock(mutex_);
     ++configurationDepth_;
 }
 
 void AVCaptureSession::commitConfiguration() {
-    log_->record("session", "commitConfiguration");
+    reporter_->report("session", "commitConfiguration");
     std::lock_guard lock(mutex_);
     if (configurationDepth_ == 0) {
         complain("commitConfiguration without beginConfiguration is ignored.");
@@ -243,21 +239,19 @@ void AVCaptureSession::commitConfiguration() {
 }
 
 void AVCaptureSession::startRunning() {
-    log_->record("session", "startRunning");
+    reporter_->report("session", "startRunning");
     std::lock_guard lock(mutex_);
     if (running_) {
         return;
     }
     running_ = true;
-    if (inputs_) {
-        for (const auto& input : *inputs_) {
-            subscribeLocked(input);
-        }
+    for (const auto& input : inputs_.snapshot()) {
+        subscribeLocked(input);
     }
 }
 
 void AVCaptureSession::stopRunning() {
-    log_->record("session", "stopRunning");
+    reporter_->report("session", "stopRunning");
     std::vector<Subscription> ended;
     {
         std::lock_guard lock(mutex_);
@@ -277,37 +271,33 @@ bool AVCaptureSession::isRunning() const {
     return running_;
 }
 
-void AVCaptureSession::setCanAddInputHandler(InputFilter handler) {
-    std::lock_guard lock(mutex_);
-    canAddInputHandler_ = std::move(handler);
-}
-
 void AVCaptureSession::connectLocked(const std::shared_ptr<AVCaptureInput>& input,
                                      const std::shared_ptr<AVCaptureOutput>& output) {
     auto port = videoPort(input);
     if (!port || !std::dynamic_pointer_cast<AVCaptureVideoDataOutput>(output)) {
         return;
     }
-    output->connections_.add(AVCaptureConnection::makeLinked({port}, log_, output, nullptr));
+    output->connectionList({}).append(
+        AVCaptureConnection::makeLinked({}, {port}, reporter_, output, nullptr));
 }
 
 void AVCaptureSession::connectLocked(const std::shared_ptr<AVCaptureInput>& input,
                                      const std::shared_ptr<AVCaptureVideoPreviewLayer>& layer) {
     if (auto port = videoPort(input)) {
-        layer->connections_.add(AVCaptureConnection::makeLinked({port}, log_, nullptr, layer));
+        layer->connectionList({}).append(
+            AVCaptureConnection::makeLinked({}, {port}, reporter_, nullptr, layer));
     }
 }
 
-void AVCaptureSession::attachPreviewLayer(const std::shared_ptr<AVCaptureVideoPreviewLayer>& layer) {
+void AVCaptureSession::attachPreviewLayer(detail::PassKey<AVCaptureVideoPreviewLayer>,
+                                          const std::shared_ptr<AVCaptureVideoPreviewLayer>& layer) {
     std::lock_guard lock(mutex_);
     previewLayers_.erase(std::remove_if(previewLayers_.begin(), previewLayers_.end(),
                                         [](const auto& weak) { return weak.expired(); }),
                          previewLayers_.end());
     previewLayers_.push_back(layer);
-    if (inputs_) {
-        for (const auto& input : *inputs_) {
-            connectLocked(input, layer);
-        }
+    for (const auto& input : inputs_.snapshot()) {
+        connectLocked(input, layer);
     }
 }
 
@@ -348,25 +338,23 @@ void AVCaptureSession::deliverFrame(const std::shared_ptr<AVCaptureInput>& input
     std::vector<Target> targets;
     {
         std::lock_guard lock(mutex_);
-        if (!running_ || configurationDepth_ > 0 || !contains(inputs_, input)) {
+        if (!running_ || configurationDepth_ > 0 || !inputs_.contains(input)) {
             return;
         }
         auto carries = [&](const std::shared_ptr<AVCaptureConnection>& c) {
             return c->isEnabled() && c->sourceInput() == input;
         };
-        if (outputs_) {
-            for (const auto& output : *outputs_) {
-                auto videoOutput = std::dynamic_pointer_cast<AVCaptureVideoDataOutput>(output);
-                for (const auto& connection : output->connections()) {
-                    if (videoOutput && carries(connection)) {
-                        targets.push_back({connection, videoOutput, nullptr});
-                    }
+        for (const auto& output : outputs_.snapshot()) {
+            auto videoOutput = std::dynamic_pointer_cast<AVCaptureVideoDataOutput>(output);
+            for (const auto& connection : output->connections()) {
+                if (videoOutput && carries(connection)) {
+                    targets.push_back({connection, videoOutput, nullptr});
                 }
             }
         }
         for (const auto& weakLayer : previewLayers_) {
             if (auto layer = weakLayer.lock()) {
-                for (const auto& connection : layer->connections_.snapshot()) {
+                for (const auto& connection : layer->connectionList({}).snapshot()) {
                     if (carries(connection)) {
                         targets.push_back({connection, nullptr, layer});
                     }
@@ -394,7 +382,7 @@ void AVCaptureSession::deliverFrame(const std::shared_ptr<AVCaptureInput>& input
         if (frame.image.empty()) {
             return nullptr;
         }
-        const int degrees = AVCaptureVideoOrientationClockwiseDegrees(native, connection.videoOrientation());
+        const int degrees = clockwiseDegrees(native, connection.videoOrientation());
         const bool mirrored = connection.isVideoMirrored();
         for (const auto& r : rendered) {
             if (r.degrees == degrees && r.mirrored == mirrored && r.format == format) {
@@ -410,7 +398,7 @@ void AVCaptureSession::deliverFrame(const std::shared_ptr<AVCaptureInput>& input
         if (target.output) {
             // A frame the delegate has no time for is dropped before any work is spent on it.
             if (target.output->alwaysDiscardsLateVideoFrames() && target.output->isDelegateBusy()) {
-                target.output->countDroppedFrame();
+                target.output->countDroppedFrame({});
                 continue;
             }
             auto sample = CMSampleBuffer::make(
@@ -418,7 +406,7 @@ void AVCaptureSession::deliverFrame(const std::shared_ptr<AVCaptureInput>& input
             target.output->deliver(sample, target.connection);
         } else if (auto picture =
                        pictureFor(*target.connection, kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange)) {
-            target.layer->takePicture(std::move(picture));
+            target.layer->takePicture({}, std::move(picture));
         }
     }
 }

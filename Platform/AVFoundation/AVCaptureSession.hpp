@@ -1,10 +1,10 @@
 #pragma once
 
-#include <AVFoundation/AVCaptureCallLog.hpp>
 #include <AVFoundation/AVCaptureInput.hpp>
 #include <AVFoundation/AVCaptureOutput.hpp>
-#include <AVFoundation/AVSnapshot.hpp>
 #include <Foundation/NSObject.hpp>
+#include <Support/CopyOnWriteList.hpp>
+#include <Support/PassKey.hpp>
 
 #include <cstdint>
 #include <functional>
@@ -14,10 +14,14 @@
 #include <string>
 #include <vector>
 
+class AVCaptureConnection;
 class AVCaptureVideoPreviewLayer;
 class FrameRenderer;
 class FrameSource;
 struct SourceFrame;
+namespace detail {
+class CaptureCallReporter;
+}
 
 using AVCaptureSessionPreset = std::string;
 inline const AVCaptureSessionPreset AVCaptureSessionPresetHigh = "AVCaptureSessionPresetHigh";
@@ -51,14 +55,14 @@ public:
     void setSessionPreset(const AVCaptureSessionPreset& preset);
 
     // In the order they were added. A snapshot: later changes do not show in it.
-    AVSnapshot<std::shared_ptr<AVCaptureInput>> inputs() const;
-    // False for no input, an input already added, and whatever the test handler refuses.
+    detail::ListSnapshot<std::shared_ptr<AVCaptureInput>> inputs() const;
+    // False for no input and for an input already added.
     bool canAddInput(const std::shared_ptr<AVCaptureInput>& input) const;
     // An input that cannot be added is refused with a message on stderr.
     void addInput(const std::shared_ptr<AVCaptureInput>& input);
     void removeInput(const std::shared_ptr<AVCaptureInput>& input);
 
-    AVSnapshot<std::shared_ptr<AVCaptureOutput>> outputs() const;
+    detail::ListSnapshot<std::shared_ptr<AVCaptureOutput>> outputs() const;
     bool canAddOutput(const std::shared_ptr<AVCaptureOutput>& output) const;
     void addOutput(const std::shared_ptr<AVCaptureOutput>& output);
     void removeOutput(const std::shared_ptr<AVCaptureOutput>& output);
@@ -73,14 +77,21 @@ public:
     void stopRunning();
     bool isRunning() const;
 
-    // Test hook: decides, after the built-in checks, whether `canAddInput` accepts.
-    using InputFilter = std::function<bool(const std::shared_ptr<AVCaptureInput>& input)>;
-    void setCanAddInputHandler(InputFilter handler);
-    // Calls on this session and on the connections it made.
-    const std::shared_ptr<AVCaptureCallLog>& callLog() const { return log_; }
+    // A layer made for this session: it gets a connection for every camera input.
+    void attachPreviewLayer(detail::PassKey<AVCaptureVideoPreviewLayer>,
+                            const std::shared_ptr<AVCaptureVideoPreviewLayer>& layer);
+    // Where this session and the connections it made report the calls made on them;
+    // a connection made for one of its outputs reports there too.
+    const std::shared_ptr<detail::CaptureCallReporter>&
+    callReporter(detail::PassKey<AVCaptureConnection>) const {
+        return reporter_;
+    }
 
 private:
-    friend class AVCaptureVideoPreviewLayer;
+    friend class AVCaptureSessionTestApi;
+
+    // Decides, after the built-in checks, whether an input may be added.
+    using InputFilter = std::function<bool(const std::shared_ptr<AVCaptureInput>& input)>;
 
     struct Subscription {
         std::shared_ptr<AVCaptureInput> input;
@@ -96,20 +107,21 @@ private:
                        const std::shared_ptr<AVCaptureVideoPreviewLayer>& layer);
     void subscribeLocked(const std::shared_ptr<AVCaptureInput>& input);
     std::vector<Subscription> unsubscribeLocked(const AVCaptureInput* input); // all when null
-    void attachPreviewLayer(const std::shared_ptr<AVCaptureVideoPreviewLayer>& layer);
     void deliverFrame(const std::shared_ptr<AVCaptureInput>& input, const SourceFrame& frame);
 
-    const std::shared_ptr<AVCaptureCallLog> log_;
+    const std::shared_ptr<detail::CaptureCallReporter> reporter_;
     const std::unique_ptr<FrameRenderer> renderer_;
 
+    // Guards what follows. The two lists have locks of their own, so snapshots of them
+    // never wait for this one; they change only under it.
     mutable std::mutex mutex_;
     bool wideColor_ = false;
     std::optional<AVCaptureSessionPreset> preset_;
-    std::shared_ptr<const std::vector<std::shared_ptr<AVCaptureInput>>> inputs_;
-    std::shared_ptr<const std::vector<std::shared_ptr<AVCaptureOutput>>> outputs_;
+    detail::CopyOnWriteList<std::shared_ptr<AVCaptureInput>> inputs_;
+    detail::CopyOnWriteList<std::shared_ptr<AVCaptureOutput>> outputs_;
     std::vector<std::weak_ptr<AVCaptureVideoPreviewLayer>> previewLayers_;
     std::vector<Subscription> subscriptions_;
     bool running_ = false;
     int configurationDepth_ = 0;
-    InputFilter canAddInputHandler_;
+    InputFilter inputFilter_;
 };

@@ -60,7 +60,7 @@ public:
     std::uint64_t deliveredFrameCount() const { return delivered_.load(); }
     std::uint64_t droppedFrameCount() const { return dropped_.load(); }
     // Counts a frame the session dropped before it reached `deliver`.
-    void countDroppedFrame() { dropped_.fetch_add(1); }
+    void countDroppedFrame(detail::PassKey<AVCaptureSession>) { dropped_.fetch_add(1); }
 
     std::string logName() const override { return "AVCaptureVideoDataOutput"; }
 

@@ -15,7 +15,7 @@ AVCaptureVideoPreviewLayer::make(const std::shared_ptr<AVCaptureSession>& sessio
     auto layer = make();
     layer->session_ = session;
     if (session) {
-        session->attachPreviewLayer(layer);
+        session->attachPreviewLayer({}, layer);
     }
     return layer;
 }
@@ -40,7 +40,8 @@ CVPixelBufferRef AVCaptureVideoPreviewLayer::latestPixelBuffer() const {
     return latest_;
 }
 
-void AVCaptureVideoPreviewLayer::takePicture(CVPixelBufferRef pixelBuffer) {
+void AVCaptureVideoPreviewLayer::takePicture(detail::PassKey<AVCaptureSession>,
+                                             CVPixelBufferRef pixelBuffer) {
     CVPixelBufferRef previous;
     {
         std::lock_guard lock(mutex_);

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <AVFoundation/AVCaptureConnection.hpp>
-#include <AVFoundation/AVCaptureConnectionList.hpp>
-#include <AVFoundation/AVSnapshot.hpp>
 #include <CoreGraphics/CGImage.hpp>
 #include <CoreMedia/CVPixelBuffer.hpp>
 #include <QuartzCore/CALayer.hpp>
+#include <Support/CopyOnWriteList.hpp>
+#include <Support/PassKey.hpp>
 
 #include <atomic>
 #include <cstdint>
@@ -55,13 +55,19 @@ public:
     // Where a picture of `pictureSize` pixels lands in `bounds` for `gravity`.
     static CGRect pictureRect(const CGRect& bounds, CGSize pictureSize, const AVLayerVideoGravity& gravity);
 
+    // The session keeps the layer's connections up to date and hands it every picture,
+    // on its frame thread.
+    detail::CopyOnWriteList<std::shared_ptr<AVCaptureConnection>>&
+    connectionList(detail::PassKey<AVCaptureSession>) {
+        return connections_;
+    }
+    void takePicture(detail::PassKey<AVCaptureSession>, CVPixelBufferRef pixelBuffer);
+
 private:
-    friend class AVCaptureSession;
     AVCaptureVideoPreviewLayer() = default;
-    void takePicture(CVPixelBufferRef pixelBuffer);
 
     std::shared_ptr<AVCaptureSession> session_; // set once, at creation
-    AVCaptureConnectionList connections_;
+    detail::CopyOnWriteList<std::shared_ptr<AVCaptureConnection>> connections_;
     mutable std::mutex mutex_;
     AVLayerVideoGravity gravity_ = AVLayerVideoGravityResizeAspect;
     CVPixelBufferRef latest_;

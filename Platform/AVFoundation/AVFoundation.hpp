@@ -1,6 +1,5 @@
 #pragma once
 
-#include <AVFoundation/AVCaptureCallLog.hpp>
 #include <AVFoundation/AVCaptureConnection.hpp>
 #include <AVFoundation/AVCaptureDevice.hpp>
 #include <AVFoundation/AVCaptureDeviceInput.hpp>
@@ -13,4 +12,3 @@
 #include <AVFoundation/AVCaptureVideoPreviewLayer.hpp>
 #include <AVFoundation/AVError.hpp>
 #include <AVFoundation/AVMediaType.hpp>
-#include <AVFoundation/AVSnapshot.hpp>

@@ -1,6 +1,7 @@
 #include <AVFoundation/FrameSources/FrameSource.hpp>
 
 #include <Dispatch/RunLoop.hpp>
+#include <Support/CopyOnWriteList.hpp>
 
 #include <opencv2/imgproc.hpp>
 
@@ -38,7 +39,7 @@ cv::Mat asBGR(cv::Mat image) {
 struct FrameSource::Shared {
     mutable std::mutex mutex;
     std::condition_variable changed;
-    std::shared_ptr<const std::vector<std::pair<SinkId, Sink>>> sinks;
+    detail::CopyOnWriteList<std::pair<SinkId, Sink>> sinks;
     SinkId nextSink = 1;
     bool stop = false;
     bool pacing = false;
@@ -56,39 +57,22 @@ FrameSource::~FrameSource() {
 FrameSource::SinkId FrameSource::addSink(Sink sink) {
     SinkId id;
     {
+        // Added under the pacing thread's mutex, so its wait for a first sink cannot
+        // miss the change.
         std::lock_guard lock(shared_->mutex);
         id = shared_->nextSink++;
-        auto next = shared_->sinks ? std::make_shared<std::vector<std::pair<SinkId, Sink>>>(*shared_->sinks)
-                                   : std::make_shared<std::vector<std::pair<SinkId, Sink>>>();
-        next->emplace_back(id, std::move(sink));
-        shared_->sinks = std::move(next);
+        shared_->sinks.append({id, std::move(sink)});
     }
     shared_->changed.notify_all();
     return id;
 }
 
 void FrameSource::removeSink(SinkId id) {
-    std::shared_ptr<const std::vector<std::pair<SinkId, Sink>>> old;
-    {
-        std::lock_guard lock(shared_->mutex);
-        if (!shared_->sinks) {
-            return;
-        }
-        old = shared_->sinks;
-        auto next = std::make_shared<std::vector<std::pair<SinkId, Sink>>>();
-        for (const auto& entry : *old) {
-            if (entry.first != id) {
-                next->push_back(entry);
-            }
-        }
-        shared_->sinks = std::move(next);
-    }
-    // The removed sink's captures are released here, outside the lock.
+    shared_->sinks.removeIf([id](const auto& entry) { return entry.first == id; });
 }
 
 std::size_t FrameSource::sinkCount() const {
-    std::lock_guard lock(shared_->mutex);
-    return shared_->sinks ? shared_->sinks->size() : 0;
+    return shared_->sinks.size();
 }
 
 bool FrameSource::step() {
@@ -108,15 +92,8 @@ bool FrameSource::step() {
         frame.index = produced_.fetch_add(1);
     }
     frame.time = RunLoop::main().now();
-    std::shared_ptr<const std::vector<std::pair<SinkId, Sink>>> sinks;
-    {
-        std::lock_guard lock(shared_->mutex);
-        sinks = shared_->sinks;
-    }
-    if (sinks) {
-        for (const auto& entry : *sinks) {
-            entry.second(frame);
-        }
+    for (const auto& entry : shared_->sinks.snapshot()) {
+        entry.second(frame);
     }
     return true;
 }
@@ -136,8 +113,7 @@ void FrameSource::startRealTime() {
         for (;;) {
             {
                 std::unique_lock lock(shared->mutex);
-                shared->changed.wait(
-                    lock, [&] { return shared->stop || (shared->sinks && !shared->sinks->empty()); });
+                shared->changed.wait(lock, [&] { return shared->stop || !shared->sinks.empty(); });
                 if (shared->stop) {
                     return;
                 }

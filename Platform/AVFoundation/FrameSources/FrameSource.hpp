@@ -81,9 +81,9 @@ protected:
     // message as the last one (so a broken source does not flood the log).
     void reportProblem(const std::string& message);
 
+private:
     struct Shared;
 
-private:
     std::string name_;
     double frameRate_;
     std::atomic<int> orientation_{int(AVCaptureVideoOrientation::portrait)};

@@ -69,7 +69,7 @@ protected:
         delegate = std::make_shared<RecordingManagerDelegate>(&weakManager);
         manager = CameraManager::make(delegate);
         weakManager = manager;
-        log = manager->captureSession()->callLog();
+        log = AVCaptureSessionTestApi::callLog(*manager->captureSession());
         log->setRecording(true);
         view = UIView::make({0, 0, 390, 844});
     }
@@ -113,7 +113,7 @@ protected:
     std::weak_ptr<CameraManager> weakManager;
     std::shared_ptr<RecordingManagerDelegate> delegate;
     std::shared_ptr<CameraManager> manager;
-    std::shared_ptr<AVCaptureCallLog> log;
+    std::shared_ptr<CaptureCallLog> log;
     std::shared_ptr<UIView> view;
 };
 } // namespace
@@ -250,9 +250,12 @@ TEST_F(CameraManagerTest, FrontCameraThatCannotBeUsedIsSkippedSilently) {
     };
     const Case cases[] = {
         {"no front camera", [this] { AVCaptureDevice::setDevices({backCamera}); }},
-        {"input cannot be made", [this] { frontCamera->setFailsToOpen(true); }},
+        {"input cannot be made", [this] { AVCaptureDeviceTestApi::setFailsToOpen(*frontCamera, true); }},
         {"session refuses the input",
-         [this] { manager->captureSession()->setCanAddInputHandler([](const auto&) { return false; }); }},
+         [this] {
+             AVCaptureSessionTestApi::setCanAddInputHandler(*manager->captureSession(),
+                                                            [](const auto&) { return false; });
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -17,7 +17,8 @@ protected:
         useCamera(AVCaptureDevicePosition::back);
     }
 
-    void useCamera(AVCaptureDevicePosition position, AVCaptureConnectionCapabilities capabilities = {}) {
+    void useCamera(AVCaptureDevicePosition position,
+                   AVCaptureDevice::ConnectionCapabilities capabilities = {}) {
         AVCaptureDevice::Configuration configuration;
         configuration.position = position;
         configuration.frameSource = source;
@@ -148,7 +149,8 @@ TEST_F(AVCaptureConnectionTest, AutomaticMirroringMirrorsTheFrontCameraOnly) {
 
 TEST_F(AVCaptureConnectionTest, UnsupportedSettingsAreRecordedButChangeNothing) {
     useCamera(AVCaptureDevicePosition::front, {false, false, false});
-    session->callLog()->setRecording(true);
+    auto log = AVCaptureSessionTestApi::callLog(*session);
+    log->setRecording(true);
 
     testing::internal::CaptureStderr();
     connection->setVideoOrientation(AVCaptureVideoOrientation::landscapeLeft);
@@ -163,15 +165,15 @@ TEST_F(AVCaptureConnectionTest, UnsupportedSettingsAreRecordedButChangeNothing) 
     EXPECT_FALSE(connection->isVideoMirroringSupported());
     EXPECT_EQ(connection->activeVideoStabilizationMode(), AVCaptureVideoStabilizationMode::off);
     EXPECT_EQ(pixelNumbers(picture), (Grid{{0, 1, 2, 3}, {4, 5, 6, 7}}));
-    EXPECT_EQ(session->callLog()->calls("connection").size(), 4u);
+    EXPECT_EQ(log->calls("connection").size(), 4u);
 }
 
 TEST_F(AVCaptureConnectionTest, SupportCanBeTurnedOffOnALiveConnection) {
-    connection->setVideoStabilizationSupported(false);
+    AVCaptureConnectionTestApi::setVideoStabilizationSupported(*connection, false);
     connection->setPreferredVideoStabilizationMode(AVCaptureVideoStabilizationMode::standard);
     const auto whileUnsupported = connection->activeVideoStabilizationMode();
 
-    connection->setVideoStabilizationSupported(true);
+    AVCaptureConnectionTestApi::setVideoStabilizationSupported(*connection, true);
 
     EXPECT_EQ(whileUnsupported, AVCaptureVideoStabilizationMode::off);
     EXPECT_EQ(connection->activeVideoStabilizationMode(), AVCaptureVideoStabilizationMode::standard);

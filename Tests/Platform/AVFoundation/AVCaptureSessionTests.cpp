@@ -66,8 +66,8 @@ TEST_F(AVCaptureSessionTest, InputsAreAnOrderedSnapshotThatRemovalsDoNotChange) 
 TEST_F(AVCaptureSessionTest, CanAddInputRefusesMissingDuplicateAndHandlerRefusedInputs) {
     auto metadata = AVCaptureMetadataInput::make();
     session->addInput(input);
-    session->setCanAddInputHandler(
-        [&](const std::shared_ptr<AVCaptureInput>& candidate) { return candidate != metadata; });
+    AVCaptureSessionTestApi::setCanAddInputHandler(
+        *session, [&](const std::shared_ptr<AVCaptureInput>& candidate) { return candidate != metadata; });
 
     const bool missing = session->canAddInput(nullptr);
     const bool duplicate = session->canAddInput(input);
@@ -179,7 +179,8 @@ TEST_F(AVCaptureSessionTest, FrameWithoutAPictureArrivesWithoutImageBuffer) {
 }
 
 TEST_F(AVCaptureSessionTest, CallLogRecordsCallsInOrderWithTheirQueue) {
-    session->callLog()->setRecording(true);
+    auto log = AVCaptureSessionTestApi::callLog(*session);
+    log->setRecording(true);
     auto sessionQueue = DispatchQueue::make("Capture Session Queue");
 
     session->setSessionPreset(AVCaptureSessionPresetHigh);
@@ -206,9 +207,9 @@ TEST_F(AVCaptureSessionTest, CallLogRecordsCallsInOrderWithTheirQueue) {
         "startRunning",
         "setVideoOrientation(1)",
     };
-    EXPECT_EQ(session->callLog()->calls(), expected);
-    EXPECT_EQ(session->callLog()->count("startRunning"), 2u);
-    auto entries = session->callLog()->entries();
+    EXPECT_EQ(log->calls(), expected);
+    EXPECT_EQ(log->count("startRunning"), 2u);
+    auto entries = log->entries();
     EXPECT_EQ(entries[2].queue, "Capture Session Queue");
     EXPECT_EQ(entries[6].queue, DispatchQueue::main()->label());
     EXPECT_EQ(entries[8].object, "connection");

@@ -109,5 +109,5 @@ TEST_F(AVCaptureVideoDataOutputTest, DeliverCarriesAFrameThroughAConnectionOfOur
     EXPECT_EQ(delegate->samples()[0], sample);
     EXPECT_EQ(delegate->connections()[0], portless);
     EXPECT_TRUE(portless->inputPorts().empty());
-    EXPECT_EQ(portless->callLog(), session->callLog());
+    EXPECT_EQ(AVCaptureConnectionTestApi::callLog(*portless), AVCaptureSessionTestApi::callLog(*session));
 }

@@ -1,10 +1,13 @@
 #pragma once
 
 // Shared by the capture tests: a clean camera catalogue per test, a delegate that
-// records what it receives and can be held busy, and pixel readers.
+// records what it receives and can be held busy, a frame collector and pixel readers.
 
 #include <AVFoundation/AVFoundation.hpp>
 #include <AVFoundation/FrameSources/SyntheticFrameSource.hpp>
+#include <AVFoundation/Testing/AVCaptureConnectionTestApi.hpp>
+#include <AVFoundation/Testing/AVCaptureDeviceTestApi.hpp>
+#include <AVFoundation/Testing/AVCaptureSessionTestApi.hpp>
 #include <Dispatch/Dispatch.hpp>
 #include <gtest/gtest.h>
 
@@ -91,6 +94,17 @@ private:
     int inside_ = 0;
     int maximumInside_ = 0;
 };
+
+// The frames `source` hands to a sink over `count` steps on this thread.
+inline std::vector<SourceFrame> collectFrames(FrameSource& source, int count) {
+    std::vector<SourceFrame> frames;
+    auto sink = source.addSink([&](const SourceFrame& frame) { frames.push_back(frame); });
+    for (int i = 0; i < count; ++i) {
+        source.step();
+    }
+    source.removeSink(sink);
+    return frames;
+}
 
 inline int lumaAt(const CVPixelBufferRef& buffer, int x, int y) {
     return buffer->baseAddressOfPlane(0)[std::size_t(y) * buffer->bytesPerRowOfPlane(0) + std::size_t(x)];

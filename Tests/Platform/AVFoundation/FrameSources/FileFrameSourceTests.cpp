@@ -2,24 +2,25 @@
 #include "Support/TestClock.hpp"
 
 #include <AVFoundation/FrameSources/FileFrameSource.hpp>
-#include <AVFoundation/FrameSources/WebcamFrameSource.hpp>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 // A fresh folder per test for the files a test writes.
-class FrameSourceTest : public CaptureTest {
+class FileFrameSourceTest : public CaptureTest {
 protected:
     void SetUp() override {
         CaptureTest::SetUp();
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::temp_directory_path() / (std::string("orvalen-frames-") + info->name());
+        folder = fs::temp_directory_path() /
+                 ("orvalen-frames-" + std::to_string(getpid()) + "-" + std::string(info->name()));
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
@@ -42,13 +43,7 @@ protected:
 
     // The frames a source hands to a sink over `count` steps.
     static std::vector<SourceFrame> collect(FrameSource& source, int count) {
-        std::vector<SourceFrame> frames;
-        auto sink = source.addSink([&](const SourceFrame& frame) { frames.push_back(frame); });
-        for (int i = 0; i < count; ++i) {
-            source.step();
-        }
-        source.removeSink(sink);
-        return frames;
+        return collectFrames(source, count);
     }
     static int blueOf(const SourceFrame& frame) { return frame.image.at<cv::Vec3b>(0, 0)[0]; }
 
@@ -56,7 +51,7 @@ protected:
 };
 } // namespace
 
-TEST_F(FrameSourceTest, StillImageIsShownAtEveryStep) {
+TEST_F(FileFrameSourceTest, StillImageIsShownAtEveryStep) {
     auto source = FileFrameSource::make(writeImage("still.png", {200, 100, 50}));
 
     auto frames = collect(*source, 3);
@@ -70,7 +65,7 @@ TEST_F(FrameSourceTest, StillImageIsShownAtEveryStep) {
     }
 }
 
-TEST_F(FrameSourceTest, FolderPlaysItsImagesInNameOrderSkippingUnreadableOnes) {
+TEST_F(FileFrameSourceTest, FolderPlaysItsImagesInNameOrderSkippingUnreadableOnes) {
     writeImage("b.png", {20, 0, 0});
     writeImage("a.png", {10, 0, 0});
     writeGarbage("c.png");
@@ -88,7 +83,7 @@ TEST_F(FrameSourceTest, FolderPlaysItsImagesInNameOrderSkippingUnreadableOnes) {
     EXPECT_EQ(blueOf(frames[2]), 10);
 }
 
-TEST_F(FrameSourceTest, VideoLoopsAtItsEndAtItsOwnRate) {
+TEST_F(FileFrameSourceTest, VideoLoopsAtItsEndAtItsOwnRate) {
     const auto path = (folder / "clip.avi").string();
     {
         cv::VideoWriter writer(path, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 12, cv::Size(32, 24));
@@ -109,7 +104,7 @@ TEST_F(FrameSourceTest, VideoLoopsAtItsEndAtItsOwnRate) {
     }
 }
 
-TEST_F(FrameSourceTest, UnreadableFilesSayWhyAndProduceNothing) {
+TEST_F(FileFrameSourceTest, UnreadableFilesSayWhyAndProduceNothing) {
     struct Case {
         std::string path;
         std::string says;
@@ -130,81 +125,4 @@ TEST_F(FrameSourceTest, UnreadableFilesSayWhyAndProduceNothing) {
         EXPECT_NE(message.find(c.says), std::string::npos) << message;
         EXPECT_NE(message.find("Camera source"), std::string::npos) << message;
     }
-}
-
-TEST_F(FrameSourceTest, MissingWebcamSaysSoAndProducesNothing) {
-    testing::internal::CaptureStderr();
-    auto webcam = WebcamFrameSource::make((folder / "video9").string());
-    const bool produced = webcam->step();
-    const std::string message = testing::internal::GetCapturedStderr();
-
-    EXPECT_FALSE(webcam->isOpen());
-    EXPECT_FALSE(produced);
-    EXPECT_NE(message.find("no camera device"), std::string::npos) << message;
-}
-
-TEST_F(FrameSourceTest, CameraThatStopsMidRunLeavesTheSessionRunningWithoutFrames) {
-    auto source = SyntheticFrameSource::make(8, 6);
-    auto session = AVCaptureSession::make();
-    auto output = AVCaptureVideoDataOutput::make();
-    auto delegate = std::make_shared<RecordingSampleDelegate>();
-    auto videoQueue = DispatchQueue::make("videoQueue");
-    output->setSampleBufferDelegate(delegate, videoQueue);
-    session->addInput(
-        AVCaptureDeviceInput::make(AVCaptureDevice::makeCamera(AVCaptureDevicePosition::front, source)));
-    session->addOutput(output);
-    session->startRunning();
-    source->step();
-
-    testing::internal::CaptureStderr();
-    source->setFailing(true);
-    source->step();
-    source->step();
-    const std::string message = testing::internal::GetCapturedStderr();
-    videoQueue->waitUntilIdle();
-    const std::size_t whileBroken = delegate->samples().size();
-    source->setFailing(false);
-    source->step();
-    videoQueue->waitUntilIdle();
-
-    EXPECT_EQ(whileBroken, 1u);
-    EXPECT_TRUE(session->isRunning());
-    EXPECT_NE(message.find("stopped delivering frames"), std::string::npos);
-    EXPECT_EQ(message.find("stopped delivering frames"), message.rfind("stopped delivering frames")); // once
-    EXPECT_EQ(delegate->samples().size(), 2u);
-}
-
-TEST_F(FrameSourceTest, GreyAndGeneratedPicturesReachSessionsAsColourPictures) {
-    auto source = SyntheticFrameSource::make(4, 4);
-    source->setGenerator(
-        [](std::uint64_t index) { return cv::Mat(2, 6, CV_8UC1, cv::Scalar(double(index))); });
-
-    auto frames = collect(*source, 2);
-
-    ASSERT_EQ(frames.size(), 2u);
-    EXPECT_EQ(frames[1].image.type(), CV_8UC3);
-    EXPECT_EQ(frames[1].image.size(), cv::Size(6, 2));
-    EXPECT_EQ(blueOf(frames[1]), 1);
-}
-
-TEST_F(FrameSourceTest, RealTimeSourceDeliversFromItsOwnThread) {
-    auto source = SyntheticFrameSource::make(8, 6, 120.0);
-    auto session = AVCaptureSession::make();
-    auto output = AVCaptureVideoDataOutput::make();
-    auto delegate = std::make_shared<RecordingSampleDelegate>();
-    auto videoQueue = DispatchQueue::make("videoQueue");
-    output->setSampleBufferDelegate(delegate, videoQueue);
-    session->addInput(
-        AVCaptureDeviceInput::make(AVCaptureDevice::makeCamera(AVCaptureDevicePosition::front, source)));
-    session->addOutput(output);
-    session->startRunning();
-
-    source->startRealTime();
-    const bool arrived = delegate->waitForSamples(3);
-    session->stopRunning();
-    source->stopRealTime();
-
-    EXPECT_TRUE(arrived);
-    EXPECT_FALSE(source->isRealTime());
-    EXPECT_EQ(delegate->queues().front(), "videoQueue");
 }
