@@ -19,10 +19,10 @@
 // `--cores=N` pins the process to the first N processors before anything starts (the
 // targets are stated for 2 cores); other arguments go to Google Benchmark.
 
-#include "../Tests/Platform/FaceDetection/PhotoFrames.hpp"
+#include "../Tests/Platform/FaceDetection/Support/PhotoFrames.hpp"
 
 #include <Dispatch/RunLoop.hpp>
-#include <FaceDetection/BlazeFaceDetector.hpp>
+#include <FaceDetection/BlazeFace/BlazeFaceDetector.hpp>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -10,7 +10,8 @@
 #include "Orvalen/ViewModels/OrvalenViewModel.hpp"
 
 #include <Dispatch/Dispatch.hpp>
-#include <FaceDetection/FaceDetectorRegistry.hpp>
+#include <Dispatch/Testing/ManualClock.hpp>
+#include <FaceDetection/Testing/FaceDetectorRegistryTestApi.hpp>
 #include <benchmark/benchmark.h>
 
 #include "Support/AllocationCounter.hpp"
@@ -44,7 +45,7 @@ public:
 
 struct Fixture {
     Fixture() {
-        FaceDetectorRegistry::shared().setFactory(
+        FaceDetectorRegistryTestApi::setFactory(
             [](const FaceDetectorOptions& options) { return std::make_shared<InstantDetector>(options); });
         RunLoop::main().setClock(std::make_shared<ManualClock>());
         viewModel = DefaultOrvalenViewModel::make(screen);
@@ -53,7 +54,7 @@ struct Fixture {
     }
     ~Fixture() {
         RunLoop::main().runUntilIdle();
-        FaceDetectorRegistry::shared().setFactory(nullptr);
+        FaceDetectorRegistryTestApi::setFactory(nullptr);
     }
     std::shared_ptr<SilentScreen> screen = std::make_shared<SilentScreen>();
     std::shared_ptr<DefaultOrvalenViewModel> viewModel;

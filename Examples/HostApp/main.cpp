@@ -16,7 +16,7 @@
 #include <AVFoundation/FrameSources/SyntheticFrameSource.hpp>
 #include <AVFoundation/FrameSources/WebcamFrameSource.hpp>
 #include <Dispatch/Dispatch.hpp>
-#include <FaceDetection/FaceDetectorRegistry.hpp>
+#include <FaceDetection/Registry/FaceDetectorRegistry.hpp>
 #include <Foundation/Bundle.hpp>
 #include <UIKit/NSLayoutConstraint.hpp>
 #include <UIKit/UIApplication.hpp>

@@ -74,8 +74,8 @@ struct CGAffineTransform {
     bool isIdentity() const { return *this == identity(); }
     // this followed by `t`.
     CGAffineTransform concat(const CGAffineTransform& t) const {
-        return {a * t.a + b * t.c,        a * t.b + b * t.d,        c * t.a + d * t.c,
-                c * t.b + d * t.d,        tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
+        return {a * t.a + b * t.c, a * t.b + b * t.d,          c * t.a + d * t.c,
+                c * t.b + d * t.d, tx * t.a + ty * t.c + t.tx, tx * t.b + ty * t.d + t.ty};
     }
     CGPoint apply(CGPoint p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     friend bool operator==(const CGAffineTransform&, const CGAffineTransform&) = default;

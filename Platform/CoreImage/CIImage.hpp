@@ -22,7 +22,8 @@ public:
     // Converts the whole image into premultiplied BGRA rows (Cairo's ARGB32 layout on
     // little-endian machines): `width() * 4` bytes per pixel row, `stride` apart.
     // Returns false when the destination is too small.
-    bool renderBGRA(std::uint8_t* destination, std::size_t stride, std::size_t width, std::size_t height) const;
+    bool renderBGRA(std::uint8_t* destination, std::size_t stride, std::size_t width,
+                    std::size_t height) const;
 
 private:
     explicit CIImage(CVImageBufferRef buffer) : pixelBuffer_(std::move(buffer)) {}

@@ -1,17 +1,10 @@
 #pragma once
 
+#include <CoreMedia/CMTime.hpp>
 #include <CoreMedia/CVPixelBuffer.hpp>
 
 #include <cstdint>
 #include <memory>
-
-// A point in media time: value / timescale seconds.
-struct CMTime {
-    std::int64_t value = 0;
-    std::int32_t timescale = 1;
-    double seconds() const { return timescale ? double(value) / timescale : 0.0; }
-    static CMTime make(std::int64_t value, std::int32_t timescale) { return {value, timescale}; }
-};
 
 // One media sample as the camera delivers it: an optional image buffer and its
 // presentation time. Reference counted and immutable; passed along unchanged.

@@ -10,10 +10,16 @@ std::size_t alignedRow(std::size_t bytes) {
 } // namespace
 
 std::shared_ptr<CVPixelBuffer> CVPixelBuffer::make(std::size_t width, std::size_t height, OSType format) {
-    return std::shared_ptr<CVPixelBuffer>(allocate(width, height, format));
+    return std::shared_ptr<CVPixelBuffer>(allocateBuffer(width, height, format));
 }
 
-std::unique_ptr<CVPixelBuffer> CVPixelBuffer::allocate(std::size_t width, std::size_t height, OSType format) {
+std::unique_ptr<CVPixelBuffer> CVPixelBuffer::allocate(detail::PassKey<CVPixelBufferPool>, std::size_t width,
+                                                       std::size_t height, OSType format) {
+    return allocateBuffer(width, height, format);
+}
+
+std::unique_ptr<CVPixelBuffer> CVPixelBuffer::allocateBuffer(std::size_t width, std::size_t height,
+                                                             OSType format) {
     if (width == 0 || height == 0) {
         throw std::invalid_argument("a pixel buffer needs a positive width and height");
     }

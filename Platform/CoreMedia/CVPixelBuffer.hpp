@@ -1,9 +1,13 @@
 #pragma once
 
+#include <Support/PassKey.hpp>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+class CVPixelBufferPool;
 
 using OSType = std::uint32_t;
 
@@ -50,10 +54,14 @@ public:
     // Whether luma uses the full 0-255 range (420f) rather than 16-235 (420v).
     bool isFullRange() const { return format_ == kCVPixelFormatType_420YpCbCr8BiPlanarFullRange; }
 
+    // A new buffer owned by the caller, which decides how it is released: the pool
+    // hands its buffers out with a deleter that brings them back. Fails as `make` does.
+    static std::unique_ptr<CVPixelBuffer> allocate(detail::PassKey<CVPixelBufferPool>, std::size_t width,
+                                                   std::size_t height, OSType format);
+
 private:
-    friend class CVPixelBufferPool;
-    // A new buffer owned by the caller; `make` and the pool share it.
-    static std::unique_ptr<CVPixelBuffer> allocate(std::size_t width, std::size_t height, OSType format);
+    static std::unique_ptr<CVPixelBuffer> allocateBuffer(std::size_t width, std::size_t height,
+                                                         OSType format);
 
     struct Plane {
         std::size_t offset, bytesPerRow, width, height;

@@ -33,7 +33,7 @@ struct Recycler {
 std::shared_ptr<CVPixelBufferPool> CVPixelBufferPool::make(std::size_t width, std::size_t height,
                                                            OSType format, std::size_t maximumRetained) {
     // Fails early (and the same way as CVPixelBuffer::make) on a bad size or format.
-    CVPixelBuffer::allocate(width, height, format);
+    CVPixelBuffer::allocate({}, width, height, format);
     return std::shared_ptr<CVPixelBufferPool>(new CVPixelBufferPool(width, height, format, maximumRetained));
 }
 
@@ -64,7 +64,7 @@ CVPixelBufferRef CVPixelBufferPool::createPixelBuffer() {
         }
     }
     if (!buffer) {
-        buffer = CVPixelBuffer::allocate(width_, height_, format_);
+        buffer = CVPixelBuffer::allocate({}, width_, height_, format_);
     }
     return CVPixelBufferRef(buffer.release(), Recycler{state_});
 }

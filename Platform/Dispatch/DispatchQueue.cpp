@@ -58,8 +58,8 @@ std::shared_ptr<DispatchQueue> DispatchQueue::make(std::string label, DispatchQo
         throw std::invalid_argument("concurrent dispatch queues are not supported");
     }
     (void)target; // every queue here runs on a thread of its own
-    auto queue = std::shared_ptr<DispatchQueue>(
-        new DispatchQueue(std::move(label), qos, autoreleaseFrequency, false));
+    auto queue =
+        std::shared_ptr<DispatchQueue>(new DispatchQueue(std::move(label), qos, autoreleaseFrequency, false));
     auto state = std::make_shared<State>();
     state->owner = queue;
     queue->state_ = state;
@@ -133,7 +133,8 @@ void DispatchQueue::asyncAfter(double delay, Block block) {
     }
     // The delay is measured on the process clock, which the main run loop owns.
     auto self = shared_from_this();
-    RunLoop::main().schedule(delay, [self, block = std::move(block)]() mutable { self->async(std::move(block)); });
+    RunLoop::main().schedule(delay,
+                             [self, block = std::move(block)]() mutable { self->async(std::move(block)); });
 }
 
 void DispatchQueue::sync(const Block& block) {

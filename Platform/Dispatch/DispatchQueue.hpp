@@ -26,11 +26,11 @@ class DispatchQueue : public std::enable_shared_from_this<DispatchQueue> {
 public:
     using Block = std::function<void()>;
 
-    static std::shared_ptr<DispatchQueue> make(std::string label, DispatchQoS qos = DispatchQoS::unspecified,
-                                               DispatchQueueAttributes attributes = {},
-                                               DispatchAutoreleaseFrequency autoreleaseFrequency =
-                                                   DispatchAutoreleaseFrequency::inherit,
-                                               std::shared_ptr<DispatchQueue> target = nullptr);
+    static std::shared_ptr<DispatchQueue>
+    make(std::string label, DispatchQoS qos = DispatchQoS::unspecified,
+         DispatchQueueAttributes attributes = {},
+         DispatchAutoreleaseFrequency autoreleaseFrequency = DispatchAutoreleaseFrequency::inherit,
+         std::shared_ptr<DispatchQueue> target = nullptr);
     static std::shared_ptr<DispatchQueue> main();
 
     // The queue whose block is running on this thread: the main queue on the main
@@ -39,7 +39,7 @@ public:
     // Label of `current()`, or "" when the thread belongs to no queue.
     static std::string currentLabel();
 
-    virtual ~DispatchQueue();
+    ~DispatchQueue();
 
     const std::string& label() const { return label_; }
     DispatchQoS qos() const { return qos_; }

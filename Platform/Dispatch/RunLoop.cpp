@@ -15,7 +15,9 @@ RunLoop& RunLoop::main() {
     return loop;
 }
 
-bool RunLoop::isMainThread() { return std::this_thread::get_id() == mainThreadId; }
+bool RunLoop::isMainThread() {
+    return std::this_thread::get_id() == mainThreadId;
+}
 
 RunLoop::RunLoop() : clock_(std::make_shared<SteadyClock>()) {}
 
@@ -29,7 +31,9 @@ std::shared_ptr<Clock> RunLoop::clock() const {
     return clock_;
 }
 
-double RunLoop::now() const { return clock()->now(); }
+double RunLoop::now() const {
+    return clock()->now();
+}
 
 void RunLoop::post(Block block) {
     {
@@ -119,30 +123,6 @@ std::size_t RunLoop::runUntilIdle() {
         total += ran;
     }
     return total;
-}
-
-void RunLoop::advance(double seconds) {
-    auto manual = std::dynamic_pointer_cast<ManualClock>(clock());
-    assert(manual && "advance() needs a manual clock");
-    if (!manual) {
-        return;
-    }
-    const double target = manual->now() + (seconds > 0 ? seconds : 0.0);
-    runUntilIdle();
-    for (;;) {
-        double due = nextTimerDue();
-        if (due > target) {
-            break;
-        }
-        if (due > manual->now()) {
-            manual->set(due);
-        }
-        runUntilIdle();
-    }
-    if (manual->now() < target) {
-        manual->set(target);
-    }
-    runUntilIdle();
 }
 
 bool RunLoop::runUntil(const std::function<bool()>& done, double timeout) {

@@ -17,8 +17,8 @@
 //
 // Blocks may be posted from any thread; they only ever run on the main thread, from
 // one of the run methods below, never inside the call that posted them. The host
-// application calls `run()`; tests pump it with `runOnce()`, `runUntilIdle()` and
-// `advance(seconds)` on a manual clock.
+// application calls `run()`; tests pump it with `runOnce()` and `runUntilIdle()`, and
+// move time through `RunLoopTestApi` (DispatchTesting).
 class RunLoop {
 public:
     using Block = std::function<void()>;
@@ -46,12 +46,9 @@ public:
     std::size_t runOnce();
     // Turns until nothing is queued and no timer is due. The clock does not move.
     std::size_t runUntilIdle();
-    // Manual clock only: moves time forward by `seconds`, stopping at each timer on the
-    // way to fire it, and runs the loop until idle after each step.
-    void advance(double seconds);
     // Runs the loop, waiting for blocks from other threads, until `done()` holds or
-    // `timeout` seconds of real time pass. Returns `done()`. For tests that wait on
-    // real worker threads (detector, camera queues); it never moves a manual clock.
+    // `timeout` seconds of real time pass. Returns `done()`. For callers that wait on
+    // real worker threads (detector, camera queues); it never moves the clock.
     bool runUntil(const std::function<bool()>& done, double timeout = 10.0);
 
     // Runs until `stop()`, sleeping while there is nothing to do.
@@ -61,13 +58,17 @@ public:
 
     std::size_t pendingBlocks() const;
     std::size_t pendingTimers() const;
-    // Drops every queued block and timer (tests, between cases).
-    void reset();
+    // The clock time at which the earliest pending timer falls due; +infinity when no
+    // timer is pending. Thread-safe.
+    double nextTimerDue() const;
 
 private:
+    friend class RunLoopTestApi;
+
     RunLoop();
+    // Drops every queued block and timer.
+    void reset();
     bool popDueTimer(Block& out);
-    double nextTimerDue() const; // +inf when none
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;

@@ -3,13 +3,9 @@
 // The face detector: option sets, detector images, faces, and the detector obtained
 // per option set. Face rectangles are in pixels of the upright image (the frame turned
 // and mirrored by the image's orientation), origin top-left, y down.
-//
-// Tests that need scripted answers include <FaceDetection/ScriptedFaceDetector.hpp>.
 
 #include <FaceDetection/Face.hpp>
 #include <FaceDetection/FaceDetectionError.hpp>
 #include <FaceDetection/FaceDetector.hpp>
 #include <FaceDetection/FaceDetectorOptions.hpp>
-#include <FaceDetection/FaceDetectorRegistry.hpp>
-#include <FaceDetection/FaceDetectorResources.hpp>
 #include <FaceDetection/VisionImage.hpp>

@@ -1,5 +1,5 @@
 #include <FaceDetection/FaceDetector.hpp>
-#include <FaceDetection/FaceDetectorRegistry.hpp>
+#include <FaceDetection/Registry/FaceDetectorRegistry.hpp>
 
 std::shared_ptr<FaceDetector> FaceDetector::faceDetector(const FaceDetectorOptions& options) {
     return FaceDetectorRegistry::shared().detector(options);

@@ -13,10 +13,10 @@ public:
     NSObject& operator=(const NSObject&) = delete;
 
     // A weak reference to this object typed as the derived class.
-    template <class T> std::weak_ptr<T> weakAs() {
+    template <class T> std::weak_ptr<T> weakAs() { return std::dynamic_pointer_cast<T>(shared_from_this()); }
+    template <class T> std::shared_ptr<T> sharedAs() {
         return std::dynamic_pointer_cast<T>(shared_from_this());
     }
-    template <class T> std::shared_ptr<T> sharedAs() { return std::dynamic_pointer_cast<T>(shared_from_this()); }
 
 protected:
     NSObject() = default;

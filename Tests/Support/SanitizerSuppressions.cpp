@@ -8,7 +8,9 @@
 // - OpenCV's image codecs register GDAL on first use, and GDAL takes two of its own
 //   mutexes in both orders while doing so, on one thread.
 #if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 #endif
 #if defined(__SANITIZE_THREAD__)
 extern "C" const char* __tsan_default_suppressions() {

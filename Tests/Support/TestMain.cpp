@@ -8,7 +8,7 @@ namespace {
 // Every test starts with an empty main run loop on a fresh manual clock at time 0.
 class RunLoopReset : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo&) override { TestClock::install(); }
-    void OnTestEnd(const testing::TestInfo&) override { RunLoop::main().reset(); }
+    void OnTestEnd(const testing::TestInfo&) override { RunLoopTestApi::reset(); }
 };
 } // namespace
 

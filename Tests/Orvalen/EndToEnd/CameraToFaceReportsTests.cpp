@@ -7,7 +7,8 @@
 
 #include <AVFoundation/AVFoundation.hpp>
 #include <AVFoundation/FrameSources/SyntheticFrameSource.hpp>
-#include <FaceDetection/FaceDetectorRegistry.hpp>
+#include <FaceDetection/Registry/FaceDetectorRegistry.hpp>
+#include <FaceDetection/Testing/FaceDetectorRegistryTestApi.hpp>
 #include <UIKit/UIView.hpp>
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
@@ -52,7 +53,7 @@ class CameraToFaceReportsTest : public testing::Test {
 protected:
     void SetUp() override {
         AVCaptureDevice::resetToDefaults();
-        FaceDetectorRegistry::shared().setFactory(nullptr); // the real detector
+        FaceDetectorRegistryTestApi::setFactory(nullptr); // the real detector
         source = SyntheticFrameSource::make(480, 640, 30.0, "photos");
         AVCaptureDevice::setDevices({AVCaptureDevice::makeCamera(AVCaptureDevicePosition::front, source)});
         screen = std::make_shared<RecordingScreen>();

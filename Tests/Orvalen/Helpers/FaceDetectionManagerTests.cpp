@@ -2,8 +2,8 @@
 #include "Support/TestClock.hpp"
 
 #include <Dispatch/RunLoop.hpp>
-#include <FaceDetection/FaceDetectorRegistry.hpp>
-#include <FaceDetection/ScriptedFaceDetector.hpp>
+#include <FaceDetection/Testing/FaceDetectorRegistryTestApi.hpp>
+#include <FaceDetection/Testing/ScriptedFaceDetector.hpp>
 #include <UIKit/UIDevice.hpp>
 #include <gtest/gtest.h>
 
@@ -87,7 +87,7 @@ TEST_F(FaceDetectionManagerTest, EveryRequestSetsAccurateAllClassificationsAndRe
     EXPECT_EQ(requests[0].orientation, Image::leftMirrored);
     EXPECT_EQ(requests[1].orientation, Image::up);
     EXPECT_EQ(script->detectorsBuilt(), 1u);
-    EXPECT_EQ(FaceDetectorRegistry::shared().lookups(), 2u); // obtained anew for every frame
+    EXPECT_EQ(FaceDetectorRegistryTestApi::lookups(), 2u); // obtained anew for every frame
 }
 
 TEST_F(FaceDetectionManagerTest, AnswersArriveLaterOnTheMainThreadAndMapToFaceOrNoFace) {

@@ -1,4 +1,4 @@
-#include "FreshProcess.hpp"
+#include "Orvalen/Support/FreshProcess.hpp"
 
 #include "Orvalen/Helpers/Images.hpp"
 

@@ -2,7 +2,7 @@
 #include "Support/TestClock.hpp"
 
 #include <AVFoundation/AVCaptureDevice.hpp>
-#include <FaceDetection/ScriptedFaceDetector.hpp>
+#include <FaceDetection/Testing/ScriptedFaceDetector.hpp>
 #include <Foundation/NSOperationQueue.hpp>
 #include <gtest/gtest.h>
 

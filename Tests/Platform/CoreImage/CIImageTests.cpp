@@ -47,7 +47,8 @@ TEST(CIImage, RendersVideoRangeLumaToFullRangeForEvenAndOddSizes) {
             for (std::size_t y = 0; y < height; ++y) {
                 for (std::size_t x = 0; x < width; ++x) {
                     const auto* pixel = &out[(y * width + x) * 4];
-                    EXPECT_LE(std::abs(int(pixel[0]) - expected[x]), 2) << width << "x" << height << " at " << x;
+                    EXPECT_LE(std::abs(int(pixel[0]) - expected[x]), 2)
+                        << width << "x" << height << " at " << x;
                     EXPECT_EQ(pixel[1], pixel[0]);
                     EXPECT_EQ(pixel[3], 255);
                 }

@@ -1,1 +1,0 @@
-#include <CoreGraphics/CGGeometry.hpp>

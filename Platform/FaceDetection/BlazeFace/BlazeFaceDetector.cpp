@@ -1,0 +1,216 @@
+#include <FaceDetection/BlazeFace/BlazeFaceDetector.hpp>
+#include <FaceDetection/BlazeFace/FaceClassifier.hpp>
+#include <FaceDetection/BlazeFace/FaceDetectorResources.hpp>
+#include <FaceDetection/BlazeFace/UprightImage.hpp>
+
+#include <Dispatch/DispatchQueue.hpp>
+
+#include <algorithm>
+#include <exception>
+#include <iostream>
+#include <mutex>
+#include <set>
+
+namespace {
+
+void answer(FaceDetectionCallback completion, std::optional<std::vector<Face>> faces,
+            std::optional<FaceDetectionError> error) {
+    if (!completion) {
+        return;
+    }
+    DispatchQueue::main()->async([completion = std::move(completion), faces = std::move(faces),
+                                  error = std::move(error)] { completion(faces, error); });
+}
+
+void answerError(FaceDetectionCallback completion, std::string message) {
+    answer(std::move(completion), std::nullopt, FaceDetectionError{std::move(message)});
+}
+
+// A broken installation would otherwise print the same line for every frame.
+void logOnce(const std::string& message) {
+    static std::mutex mutex;
+    static std::set<std::string> logged;
+    std::lock_guard lock(mutex);
+    if (logged.insert(message).second) {
+        std::cerr << "FaceDetection: " << message << std::endl;
+    }
+}
+
+// OpenCV's own thread pool would compete with the workers for the same cores (the
+// networks are small: splitting one across threads gained little in our measurements),
+// and its threads escape the thread sanitizer's view. So OpenCV runs sequentially, in
+// each worker, for the whole process.
+void useOpenCVSequentially() {
+    static std::once_flag once;
+    std::call_once(once, [] { cv::setNumThreads(0); });
+}
+
+int defaultWorkerCount() {
+    unsigned cores = std::thread::hardware_concurrency();
+    return cores == 1 ? 1 : 2;
+}
+
+} // namespace
+
+BlazeFaceNetwork::Parameters BlazeFaceDetector::defaultParameters(FaceDetectorPerformanceMode mode) {
+    BlazeFaceNetwork::Parameters parameters;
+    parameters.scoreThreshold = mode == FaceDetectorPerformanceMode::fast ? 0.7f : 0.75f;
+    parameters.overlapThreshold = 0.3f;
+    parameters.weightedSuppression = true;
+    return parameters;
+}
+
+std::shared_ptr<BlazeFaceDetector> BlazeFaceDetector::make(const FaceDetectorOptions& options) {
+    return make(options, Configuration{});
+}
+
+std::shared_ptr<BlazeFaceDetector> BlazeFaceDetector::make(const FaceDetectorOptions& options,
+                                                           Configuration configuration) {
+    return std::shared_ptr<BlazeFaceDetector>(new BlazeFaceDetector(options, std::move(configuration)));
+}
+
+BlazeFaceDetector::BlazeFaceDetector(const FaceDetectorOptions& options, Configuration configuration)
+    : FaceDetector(options), configuration_(std::move(configuration)) {
+    useOpenCVSequentially();
+    if (configuration_.workerCount <= 0) {
+        configuration_.workerCount = defaultWorkerCount();
+    }
+    configuration_.backlogCapacity = std::max<std::size_t>(configuration_.backlogCapacity, 1);
+    if (configuration_.resourceDirectory.empty()) {
+        configuration_.resourceDirectory = FaceDetectorResources::directory();
+    }
+    parameters_ = configuration_.parameters.value_or(defaultParameters(options.performanceMode()));
+    for (int i = 0; i < configuration_.workerCount; ++i) {
+        workers_.emplace_back([this] { work(); });
+    }
+}
+
+BlazeFaceDetector::~BlazeFaceDetector() {
+    std::deque<Request> waiting;
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+        waiting.swap(backlog_);
+    }
+    wake_.notify_all();
+    for (Request& request : waiting) {
+        answerError(std::move(request.completion),
+                    "The face detector was shut down before this frame was analysed.");
+    }
+    for (std::thread& worker : workers_) {
+        worker.join();
+    }
+}
+
+void BlazeFaceDetector::process(std::shared_ptr<VisionImage> image, FaceDetectionCallback completion) {
+    Request request{image, image ? image->orientation() : UIImageOrientation::up, std::move(completion)};
+    std::optional<Request> evicted;
+    {
+        std::lock_guard lock(mutex_);
+        backlog_.push_back(std::move(request));
+        if (backlog_.size() > configuration_.backlogCapacity) {
+            evicted = std::move(backlog_.front());
+            backlog_.pop_front();
+        }
+    }
+    wake_.notify_one();
+    if (evicted) {
+        answerError(std::move(evicted->completion), overloadedMessage);
+    }
+}
+
+void BlazeFaceDetector::suspend() {
+    std::lock_guard lock(mutex_);
+    suspended_ = true;
+}
+
+void BlazeFaceDetector::resume() {
+    {
+        std::lock_guard lock(mutex_);
+        suspended_ = false;
+    }
+    wake_.notify_all();
+}
+
+void BlazeFaceDetector::work() {
+    const FaceDetectorPerformanceMode mode = options().performanceMode();
+    const auto& directory = configuration_.resourceDirectory;
+    std::string loadError;
+    auto network = BlazeFaceNetwork::load(directory / FaceDetectorResources::modelFileName(mode),
+                                          FaceDetectorResources::modelInputSize(mode), loadError);
+    std::unique_ptr<FaceClassifier> classifier;
+    if (network && options().classificationMode() == FaceDetectorClassificationMode::all) {
+        classifier = FaceClassifier::load(directory / FaceDetectorResources::eyeCascadeFileName,
+                                          directory / FaceDetectorResources::smileCascadeFileName, loadError);
+    }
+    const bool usable =
+        network && (classifier || options().classificationMode() == FaceDetectorClassificationMode::none);
+    if (!usable) {
+        logOnce(loadError);
+    }
+
+    for (;;) {
+        Request request;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [&] { return closing_ || (!suspended_ && !backlog_.empty()); });
+            if (closing_) {
+                return;
+            }
+            request = std::move(backlog_.front());
+            backlog_.pop_front();
+        }
+        if (!usable) {
+            answerError(std::move(request.completion), loadError);
+            continue;
+        }
+        analyse(request, *network, classifier.get());
+    }
+}
+
+void BlazeFaceDetector::analyse(Request& request, BlazeFaceNetwork& network, FaceClassifier* classifier) {
+    CVImageBufferRef buffer =
+        request.image ? CMSampleBufferGetImageBuffer(request.image->sampleBuffer()) : nullptr;
+    if (!buffer) {
+        answerError(std::move(request.completion), "The frame has no image buffer to analyse.");
+        return;
+    }
+    try {
+        std::string error;
+        auto upright = UprightImage::make(*buffer, request.orientation, network.inputSize(),
+                                          classifier != nullptr, error);
+        if (!upright) {
+            answerError(std::move(request.completion), error);
+            return;
+        }
+        const double smallestFace = options().minFaceSize() * std::min(upright->width, upright->height);
+        std::vector<Face> faces;
+        for (BlazeFaceDetection& detection : network.detect(upright->rgb, parameters_)) {
+            // From the reduced image to full-size upright pixels.
+            const float sx = float(upright->scaleX), sy = float(upright->scaleY);
+            detection.box = cv::Rect2f(detection.box.x * sx, detection.box.y * sy, detection.box.width * sx,
+                                       detection.box.height * sy);
+            for (cv::Point2f& point : detection.keypoints) {
+                point = {point.x * sx, point.y * sy};
+            }
+            if (std::max(detection.box.width, detection.box.height) < smallestFace) {
+                continue;
+            }
+            Face face;
+            face.frame = CGRect(detection.box.x, detection.box.y, detection.box.width, detection.box.height);
+            face.confidence = detection.score;
+            if (classifier) {
+                FaceClassifier::Estimates estimates = classifier->classify(upright->gray, detection);
+                face.smilingProbability = estimates.smiling;
+                face.leftEyeOpenProbability = estimates.leftEyeOpen;
+                face.rightEyeOpenProbability = estimates.rightEyeOpen;
+            }
+            faces.push_back(face);
+        }
+        answer(std::move(request.completion), std::move(faces), std::nullopt);
+    } catch (const cv::Exception& e) {
+        answerError(std::move(request.completion), "Face detection failed: " + e.msg);
+    } catch (const std::exception& e) {
+        answerError(std::move(request.completion), std::string("Face detection failed: ") + e.what());
+    }
+}
