@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libopencv-dev libopencv-dnn-dev opencv-data
     libcairo2-dev libpango1.0-dev libfontconfig-dev fonts-dejavu-core
-    gettext
+    gettext clang-format
 )
 
 missing=()

@@ -19,9 +19,9 @@
 #include <FaceDetection/Registry/FaceDetectorRegistry.hpp>
 #include <Foundation/Bundle.hpp>
 #include <UIKit/NSLayoutConstraint.hpp>
+#include <UIKit/Rendering/Renderer.hpp>
 #include <UIKit/UIApplication.hpp>
 #include <UIKit/UIFont.hpp>
-#include <UIKit/UIRenderer.hpp>
 #include <UIKit/UIView.hpp>
 #include <UIKit/UIWindow.hpp>
 
@@ -301,7 +301,7 @@ int main(int argc, char** argv) {
                 (std::filesystem::path(options.out) / ("screen-" + std::to_string(screenshot / 3) + ".png"))
                     .string();
             std::string why;
-            if (UIRenderer::snapshot(*window, path, &why)) {
+            if (Renderer::snapshot(*window, path, &why)) {
                 std::printf("          screenshot %s\n", path.c_str());
             } else {
                 std::printf("          screenshot failed: %s\n", why.c_str());

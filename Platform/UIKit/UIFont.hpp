@@ -45,7 +45,6 @@ public:
     }
 
 private:
-    friend struct UIFontFactory;
     // The best match for a fontconfig `description`; a face of `weight` drawn by Pango's
     // fallback when the system has no font at all.
     static std::shared_ptr<UIFont> systemFace(const char* description, int weight, CGFloat fontSize);

@@ -1,6 +1,5 @@
 #include <UIKit/UIWindow.hpp>
 
-#include <UIKit/Layout/UILayoutSystem.hpp>
 #include <UIKit/Presentation/Transition.hpp>
 #include <UIKit/UIScreen.hpp>
 #include <UIKit/UIViewController.hpp>
@@ -18,8 +17,7 @@ void UIWindow::setSafeAreaInsets(const UIEdgeInsets& insets) {
         return;
     }
     safeAreaInsets_ = insets;
-    layoutSystem().setDirty();
-    setNeedsLayout();
+    safeAreaInsetsChanged({});
 }
 
 void UIWindow::setRootViewController(const std::shared_ptr<UIViewController>& controller) {

@@ -2,10 +2,10 @@
 #include "Platform/UIKit/Support/PixelTesting.hpp"
 #include "Support/TestClock.hpp"
 
+#include <UIKit/Rendering/Renderer.hpp>
 #include <UIKit/Testing/UIAlertControllerTestApi.hpp>
 #include <UIKit/UIAlertController.hpp>
 #include <UIKit/UIControl.hpp>
-#include <UIKit/UIRenderer.hpp>
 #include <UIKit/UIWindow.hpp>
 #include <gtest/gtest.h>
 
@@ -179,9 +179,9 @@ TEST(UIAlertController, RendersACentredBoxOverADimVeil) {
     alert->addAction(UIAlertAction::makeWithTitle("Cancel", UIAlertActionStyleCancel));
 
     screen.root->present(alert, true);
-    auto fadingIn = UIRenderer::render(*screen.window);
+    auto fadingIn = Renderer::render(*screen.window);
     advanceClock(transition);
-    auto image = UIRenderer::render(*screen.window);
+    auto image = Renderer::render(*screen.window);
     std::string error;
     ASSERT_TRUE(image->writePNG(snapshotPath("alert-over-screen.png"), &error)) << error;
 

@@ -2,8 +2,8 @@
 #include "Platform/UIKit/Support/PixelTesting.hpp"
 #include "Support/TestClock.hpp"
 
+#include <UIKit/Rendering/Renderer.hpp>
 #include <UIKit/UINavigationController.hpp>
-#include <UIKit/UIRenderer.hpp>
 #include <UIKit/UIWindow.hpp>
 #include <gtest/gtest.h>
 
@@ -128,9 +128,9 @@ TEST(UINavigationController, APushedViewMovesInFromTheRightEdge) {
 
     stack.navigation->pushViewController(second, true);
     advanceClock(transition / 2);
-    auto halfway = UIRenderer::render(*stack.window);
+    auto halfway = Renderer::render(*stack.window);
     advanceClock(transition / 2);
-    auto end = UIRenderer::render(*stack.window);
+    auto end = Renderer::render(*stack.window);
 
     // Ease-in-out is halfway at half the time: the left edge at 195 points.
     EXPECT_TRUE(pixelNear(*halfway, 180, 400, rgba(255, 0, 0)));

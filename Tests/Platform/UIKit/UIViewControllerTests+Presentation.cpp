@@ -2,8 +2,8 @@
 #include "Platform/UIKit/Support/PixelTesting.hpp"
 #include "Support/TestClock.hpp"
 
+#include <UIKit/Rendering/Renderer.hpp>
 #include <UIKit/UINavigationController.hpp>
-#include <UIKit/UIRenderer.hpp>
 #include <UIKit/UIViewController.hpp>
 #include <UIKit/UIWindow.hpp>
 #include <gtest/gtest.h>
@@ -97,11 +97,11 @@ TEST(UIViewControllerPresentation, APresentedViewSlidesUpOverThePresentingOne) {
     presented->view()->setBackgroundColor(UIColor::colorWithRGBA(0, 0, 1));
 
     screen.root->present(presented, true);
-    auto start = UIRenderer::render(*screen.window);
+    auto start = Renderer::render(*screen.window);
     advanceClock(transition / 2);
-    auto halfway = UIRenderer::render(*screen.window);
+    auto halfway = Renderer::render(*screen.window);
     advanceClock(transition / 2);
-    auto end = UIRenderer::render(*screen.window);
+    auto end = Renderer::render(*screen.window);
 
     EXPECT_TRUE(pixelNear(*start, 200, 830, rgba(255, 0, 0)));
     // Ease-in-out is halfway at half the time: the top edge at 422 points.
