@@ -139,11 +139,15 @@ LayoutSystem::ViewEntry& LayoutSystem::registerView(UIView& view) {
     std::string base = name(view);
     entry.vars = {engine_.addVariable(base + ".minX"), engine_.addVariable(base + ".minY"),
                   engine_.addVariable(base + ".width"), engine_.addVariable(base + ".height")};
-    entry.frameTied = !parent || view.translatesAutoresizingMaskIntoConstraints();
+    entry.frameTied = view.translatesAutoresizingMaskIntoConstraints();
     entry.insets = view.safeAreaInsets();
-    if (entry.frameTied) {
+    bool sizedRoot = !parent && !entry.frameTied;
+    if (entry.frameTied || sizedRoot) {
         // Frame-placed views keep their frames: four required ties, in the manner of
-        // the platform's autoresizing-mask constraints.
+        // the platform's autoresizing-mask constraints. A root placed by constraints
+        // keeps only its origin so; its size is held at the fitting-size level, so that
+        // its own constraints and content size it, and it keeps the size it has only
+        // where they leave it free.
         CGRect f = parent ? untransformedFrame(view)
                           : CGRect{0, 0, view.bounds().size.width, view.bounds().size.height};
         CGPoint origin = parent ? parent->bounds().origin : CGPoint{};
@@ -163,10 +167,13 @@ LayoutSystem::ViewEntry& LayoutSystem::registerView(UIView& view) {
                 e.terms.push_back({i == 0 ? pv.x : pv.y, -1});
             }
             e.constant = entry.frameConstants[std::size_t(i)];
-            entry.frameIds[std::size_t(i)] =
-                engine_.addConstraint(std::move(e), LayoutEngine::Relation::equal, LayoutEngine::required,
-                                      "<NSAutoresizingMaskLayoutConstraint " + base + labels[i] +
-                                          number(shown[i]) + "   (active)>");
+            bool held = sizedRoot && i >= 2;
+            entry.frameIds[std::size_t(i)] = engine_.addConstraint(
+                std::move(e), LayoutEngine::Relation::equal,
+                held ? double(UILayoutPriorityFittingSizeLevel) : LayoutEngine::required,
+                (held ? "<NSLayoutConstraint " : "<NSAutoresizingMaskLayoutConstraint ") + base + labels[i] +
+                    number(shown[i]) + (held ? " @" + number(UILayoutPriorityFittingSizeLevel) : "") +
+                    "   (active)>");
         }
     }
     viewIndex_[&view] = views_.size();
@@ -327,7 +334,9 @@ void LayoutSystem::refreshInputs() {
     for (auto& entry : views_) {
         if (!entry.frameTied) {
             refreshIntrinsicSize(entry);
-            continue;
+            if (entry.parent) {
+                continue;
+            }
         }
         const UIView& view = *entry.view;
         std::array<double, 4> constants;
@@ -460,7 +469,7 @@ void LayoutSystem::updateIfNeeded() {
         }
     }
     for (const auto& entry : views_) {
-        if (entry.frameTied) {
+        if (entry.frameTied || !entry.parent) {
             continue;
         }
         const ViewEntry& parent = views_[viewIndex_.at(entry.parent)];
@@ -475,6 +484,12 @@ void LayoutSystem::updateIfNeeded() {
         }
     }
     dirty_ = false;
+    // Last, so that what the root's new size sets off (autoresized subviews) marks the
+    // layout for another round.
+    const ViewEntry& root = views_.front();
+    if (!root.frameTied && !(root.view->bounds().size == root.solved.size)) {
+        root.view->setFrame({untransformedFrame(*root.view).origin, root.solved.size});
+    }
 }
 
 } // namespace detail

@@ -29,10 +29,13 @@ CGRect untransformedFrame(const UIView& view);
 //
 // Every view that a constraint refers to, and each of its ancestors, gets four engine
 // variables: its rectangle (minX, minY, width, height) in the root's coordinates.
-// Views placed by frame (autoresizing-mask translation on) and the root itself are tied
-// to their frames by required constraints; views placed by constraints get their
-// intrinsic size as hugging and compression resistance; a safe-area guide is its view's
-// rectangle less the view's safe-area insets, which are recomputed from the solution
+// Views placed by frame (autoresizing-mask translation on), a root so placed among
+// them, are tied to their frames by required constraints; views placed by constraints
+// get their intrinsic size as hugging and compression resistance. A root placed by
+// constraints keeps its origin, and its size is held only at the fitting-size level:
+// its own constraints and content size it (the layout then sets its frame), and it
+// keeps its size where they leave it free. A safe-area guide is its view's rectangle
+// less the view's safe-area insets, which are recomputed from the solution
 // until they settle (a view's insets depend on where it ends up).
 //
 // Constraints are added to the engine in this order: the frame and guide ties of each

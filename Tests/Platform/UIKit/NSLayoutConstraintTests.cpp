@@ -135,6 +135,52 @@ TEST(NSLayoutConstraint, ContradictingRequiredConstraintsAreReportedAndTheLastAc
     EXPECT_NE(log.find(".height == 181"), std::string::npos);
 }
 
+TEST(NSLayoutConstraint, ATreesRootPlacedByConstraintsTakesItsSizeFromThemAndKeepsItsOrigin) {
+    struct Case {
+        bool translatesMask;
+        bool sizeConstraints;
+        CGRect frame;
+        CGRect laidOut;
+        bool conflictReported;
+    };
+    const std::vector<Case> cases = {
+        // Sized by its own constraints, without a false conflict against its frame.
+        {false, true, {5, 6, 0, 0}, {5, 6, 320, 181}, false},
+        // Nothing sizes it: it keeps the size it has.
+        {false, false, {5, 6, 100, 50}, {5, 6, 100, 50}, false},
+        // A root placed by its frame keeps it; size constraints then contradict it.
+        {true, true, {5, 6, 100, 50}, {5, 6, 100, 50}, true},
+    };
+
+    for (const Case& c : cases) {
+        auto root = UIView::make(c.frame);
+        root->setTranslatesAutoresizingMaskIntoConstraints(c.translatesMask);
+        auto child = constrainedView(root);
+        NSLayoutConstraint::activateConstraints({
+            child->topAnchor().constraintEqualToAnchor(root->topAnchor()),
+            child->bottomAnchor().constraintEqualToAnchor(root->bottomAnchor()),
+            child->leadingAnchor().constraintEqualToAnchor(root->leadingAnchor(), 10),
+            child->trailingAnchor().constraintEqualToAnchor(root->trailingAnchor(), -10),
+        });
+        if (c.sizeConstraints) {
+            NSLayoutConstraint::activateConstraints({
+                root->widthAnchor().constraintEqualToConstant(320),
+                root->heightAnchor().constraintEqualToConstant(181),
+            });
+        }
+
+        testing::internal::CaptureStderr();
+        root->layoutIfNeeded();
+        std::string log = testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(root->frame(), c.laidOut);
+        EXPECT_EQ(child->frame(), (CGRect{10, 0, c.laidOut.size.width - 20, c.laidOut.size.height}));
+        EXPECT_EQ(log.find("Unable to simultaneously satisfy constraints.") != std::string::npos,
+                  c.conflictReported)
+            << log;
+    }
+}
+
 TEST(NSLayoutConstraint, SafeAreaGuideFollowsTheWindowInsetsAndNestedViewsInsideIt) {
     auto window = UIWindow::make({390, 844}, 3);
     window->setSafeAreaInsets({47, 0, 34, 0});
