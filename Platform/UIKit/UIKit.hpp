@@ -6,6 +6,9 @@
 #include <UIKit/NSLayoutAnchor.hpp>
 #include <UIKit/NSLayoutConstraint.hpp>
 #include <UIKit/NSTextAlignment.hpp>
+#include <UIKit/UIAlertAction.hpp>
+#include <UIKit/UIAlertController.hpp>
+#include <UIKit/UIApplication.hpp>
 #include <UIKit/UIBlurEffect.hpp>
 #include <UIKit/UIButton.hpp>
 #include <UIKit/UIColor.hpp>
@@ -20,12 +23,16 @@
 #include <UIKit/UIImageView.hpp>
 #include <UIKit/UILabel.hpp>
 #include <UIKit/UILayoutGuide.hpp>
+#include <UIKit/UINavigationBar.hpp>
+#include <UIKit/UINavigationController.hpp>
 #include <UIKit/UIResponder.hpp>
 #include <UIKit/UIScreen.hpp>
+#include <UIKit/UISelectionFeedbackGenerator.hpp>
 #include <UIKit/UITouch.hpp>
 #include <UIKit/UITraitCollection.hpp>
 #include <UIKit/UIView.hpp>
 #include <UIKit/UIViewAnimationOptions.hpp>
+#include <UIKit/UIViewController.hpp>
 #include <UIKit/UIViewPropertyAnimator.hpp>
 #include <UIKit/UIVisualEffect.hpp>
 #include <UIKit/UIVisualEffectView.hpp>
