@@ -9,6 +9,7 @@
 #include <UIKit/UIAlertAction.hpp>
 #include <UIKit/UIAlertController.hpp>
 #include <UIKit/UIApplication.hpp>
+#include <UIKit/UIBlurEffect.hpp>
 #include <UIKit/UIButton.hpp>
 #include <UIKit/UIColor.hpp>
 #include <UIKit/UIControl.hpp>
@@ -33,4 +34,6 @@
 #include <UIKit/UIViewAnimationOptions.hpp>
 #include <UIKit/UIViewController.hpp>
 #include <UIKit/UIViewPropertyAnimator.hpp>
+#include <UIKit/UIVisualEffect.hpp>
+#include <UIKit/UIVisualEffectView.hpp>
 #include <UIKit/UIWindow.hpp>
