@@ -91,7 +91,6 @@ public:
         : options_{access, embedding, scale, std::move(cameraPicture)} {
         AVCaptureDevice::resetToDefaults();
         prompt.install();
-        registerHostFonts();
         for (auto* source : {&frontSource, &backSource}) {
             *source = SyntheticFrameSource::make(48, 64);
             if (!options_.cameraPicture.empty()) {
@@ -242,6 +241,13 @@ public:
     }
 
 private:
+    // Before anything reads a font: the theme looks its fonts up once per process.
+    static bool registerFontsFirst() {
+        registerHostFonts();
+        return true;
+    }
+
+    const bool fontsRegistered_ = registerFontsFirst();
     ScreenOptions options_;
 
 public:
