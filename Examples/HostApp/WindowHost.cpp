@@ -44,8 +44,25 @@ std::unique_ptr<WindowHost> WindowHost::open(const std::string& title, CGSize po
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     };
+    auto set = [](const char* name) {
+        const char* value = SDL_getenv(name);
+        return value && *value;
+    };
+    if (!set("SDL_VIDEODRIVER") && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+        if (why) {
+            *why = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        }
+        return nullptr;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         return fail(std::string("no display to open a window on (") + SDL_GetError() + ")");
+    }
+    // Left to itself SDL falls back to drivers that show nothing (a console's frame
+    // buffer, memory only); those serve only when asked for by name (tests ask for
+    // "dummy").
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!set("SDL_VIDEODRIVER") && driver != "x11" && driver != "wayland") {
+        return fail("no display to open a window on (only the " + driver + " video driver is available)");
     }
     std::unique_ptr<WindowHost> host(new WindowHost());
     host->points_ = points;

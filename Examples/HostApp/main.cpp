@@ -39,7 +39,7 @@ public:
         return url.absoluteString() == UIApplicationOpenSettingsURLString();
     }
     bool openURL(const NSURL& url, const UIApplicationOpenURLOptions&) override {
-        std::printf("Would open %s: the application's page in the system settings.\n",
+        std::printf("Would open \"%s\", the application's page in the system settings.\n",
                     url.absoluteString().c_str());
         std::fflush(stdout);
         return true;
