@@ -129,8 +129,11 @@ void WindowHost::run(HostApplication& application, std::optional<double> seconds
         }
         // Sleeps until a block arrives from another thread, the next timer or the next
         // look at the desktop's events and the preview, whichever comes first.
+        // Twice a display interval: a camera picture that lands just after a look still
+        // makes the next refresh.
+        const double look = minimumInterval_ / 2;
         const double untilTimer = loop.nextTimerDue() - loop.now();
-        const double wait = std::clamp(std::min(untilTimer, minimumInterval_), 0.0, minimumInterval_);
+        const double wait = std::clamp(untilTimer, 0.0, look);
         // The first look comes before the wait, the second after it: blocks that woke
         // the loop early have run, and may have changed what is on screen.
         int looks = 0;
