@@ -12,6 +12,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -70,6 +71,24 @@ struct PhotoFrames {
         if (placement) {
             *placement = where;
         }
+        return out;
+    }
+
+    // A face photo as a front camera shows it at arm's length: cut around the expected
+    // face so that the face is `faceShare` of the frame's height, scaled to `frame`. Where
+    // the cut reaches past the photo, the frame is mid grey.
+    static cv::Mat selfie(const cv::Mat& rgb, const ExpectedFace& face, cv::Size frame,
+                          double faceShare = 0.4) {
+        const double cutHeight = face.size / faceShare;
+        const double cutWidth = cutHeight * frame.width / frame.height;
+        const cv::Rect cut(int(std::lround(face.centerX - cutWidth / 2)),
+                           int(std::lround(face.centerY - cutHeight / 2)), int(std::lround(cutWidth)),
+                           int(std::lround(cutHeight)));
+        cv::Mat canvas(cut.size(), CV_8UC3, cv::Scalar::all(128));
+        const cv::Rect inside = cut & cv::Rect(0, 0, rgb.cols, rgb.rows);
+        rgb(inside).copyTo(canvas(inside - cut.tl()));
+        cv::Mat out;
+        cv::resize(canvas, out, frame, 0, 0, canvas.rows > frame.height ? cv::INTER_AREA : cv::INTER_LINEAR);
         return out;
     }
 
