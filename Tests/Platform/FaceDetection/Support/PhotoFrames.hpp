@@ -101,9 +101,12 @@ struct PhotoFrames {
             cv::cvtColor(rgb, plane, cv::COLOR_RGB2BGRA);
             return buffer;
         }
-        // OpenCV converts even sizes only: pad odd ones by repeating the edge.
-        cv::Mat even;
-        cv::copyMakeBorder(rgb, even, 0, rgb.rows % 2, 0, rgb.cols % 2, cv::BORDER_REPLICATE);
+        // OpenCV converts even sizes only: pad odd ones by repeating the edge. (Large
+        // frames are slow to copy on fresh memory, so even ones are not copied.)
+        cv::Mat even = rgb;
+        if (rgb.rows % 2 || rgb.cols % 2) {
+            cv::copyMakeBorder(rgb, even, 0, rgb.rows % 2, 0, rgb.cols % 2, cv::BORDER_REPLICATE);
+        }
         cv::Mat i420;
         cv::cvtColor(even, i420, cv::COLOR_RGB2YUV_I420);
         const int w = even.cols, h = even.rows;
