@@ -152,6 +152,15 @@ static void BM_DeliveryCost(benchmark::State& state) {
         break;
     }
 
+    // The first frames of a size fill the buffer pool and the scratch images; measure
+    // the steady stream after them.
+    for (int i = 0; i < 8; ++i) {
+        source->step();
+        queue->waitUntilIdle();
+    }
+    const std::uint64_t deliveredBefore = output->deliveredFrameCount();
+    const std::uint64_t droppedBefore = output->droppedFrameCount();
+
     for (auto _ : state) {
         source->step();
         queue->waitUntilIdle();
@@ -159,8 +168,8 @@ static void BM_DeliveryCost(benchmark::State& state) {
 
     session->stopRunning();
     cv::setNumThreads(openCVThreads);
-    state.counters["delivered"] = double(output->deliveredFrameCount());
-    state.counters["dropped"] = double(output->droppedFrameCount());
+    state.counters["delivered"] = double(output->deliveredFrameCount() - deliveredBefore);
+    state.counters["dropped"] = double(output->droppedFrameCount() - droppedBefore);
 }
 BENCHMARK(BM_DeliveryCost)
     ->ArgsProduct({{720, 1080, 2160}, {0, 1, 2}})
