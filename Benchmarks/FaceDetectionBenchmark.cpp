@@ -242,7 +242,7 @@ void BM_FramePreparation(benchmark::State& state) {
     for (auto _ : state) {
         std::string error;
         auto upright = UprightImage::make(*CMSampleBufferGetImageBuffer(frames[next++ % frames.size()]),
-                                          UIImageOrientation::up, inputSize, false, error);
+                                          UIImageOrientation::up, inputSize, error);
         benchmark::DoNotOptimize(upright);
     }
 }
@@ -402,8 +402,8 @@ void printDetectionRates() {
         }
         const Face& face = faces.front();
         std::printf("%-18s %-8.2f %-9.2f %-9.2f\n", path.filename().c_str(),
-                    face.smilingProbability.value_or(-1), face.leftEyeOpenProbability.value_or(-1),
-                    face.rightEyeOpenProbability.value_or(-1));
+                    face.smilingProbability().value_or(-1), face.leftEyeOpenProbability().value_or(-1),
+                    face.rightEyeOpenProbability().value_or(-1));
     }
     std::printf("\n");
     std::fflush(stdout);

@@ -138,7 +138,7 @@ void BlazeFaceDetector::work() {
     std::string loadError;
     auto network = BlazeFaceNetwork::load(directory / FaceDetectorResources::modelFileName(mode),
                                           FaceDetectorResources::modelInputSize(mode), loadError);
-    std::unique_ptr<FaceClassifier> classifier;
+    std::shared_ptr<FaceClassifier> classifier;
     if (network && options().classificationMode() == FaceDetectorClassificationMode::all) {
         classifier = FaceClassifier::load(directory / FaceDetectorResources::eyeCascadeFileName,
                                           directory / FaceDetectorResources::smileCascadeFileName, loadError);
@@ -164,11 +164,12 @@ void BlazeFaceDetector::work() {
             answerError(std::move(request.completion), loadError);
             continue;
         }
-        analyse(request, *network, classifier.get());
+        analyse(request, *network, classifier);
     }
 }
 
-void BlazeFaceDetector::analyse(Request& request, BlazeFaceNetwork& network, FaceClassifier* classifier) {
+void BlazeFaceDetector::analyse(Request& request, BlazeFaceNetwork& network,
+                                const std::shared_ptr<FaceClassifier>& classifier) {
     CVImageBufferRef buffer =
         request.image ? CMSampleBufferGetImageBuffer(request.image->sampleBuffer()) : nullptr;
     if (!buffer) {
@@ -177,12 +178,12 @@ void BlazeFaceDetector::analyse(Request& request, BlazeFaceNetwork& network, Fac
     }
     try {
         std::string error;
-        auto upright = UprightImage::make(*buffer, request.orientation, network.inputSize(),
-                                          classifier != nullptr, error);
+        auto upright = UprightImage::make(*buffer, request.orientation, network.inputSize(), error);
         if (!upright) {
             answerError(std::move(request.completion), error);
             return;
         }
+        const cv::Size uprightSize(upright->width, upright->height);
         const double smallestFace = options().minFaceSize() * std::min(upright->width, upright->height);
         std::vector<Face> faces;
         for (BlazeFaceDetection& detection : network.detect(upright->rgb, parameters_)) {
@@ -200,10 +201,11 @@ void BlazeFaceDetector::analyse(Request& request, BlazeFaceNetwork& network, Fac
             face.frame = CGRect(detection.box.x, detection.box.y, detection.box.width, detection.box.height);
             face.confidence = detection.score;
             if (classifier) {
-                FaceClassifier::Estimates estimates = classifier->classify(upright->gray, detection);
-                face.smilingProbability = estimates.smiling;
-                face.leftEyeOpenProbability = estimates.leftEyeOpen;
-                face.rightEyeOpenProbability = estimates.rightEyeOpen;
+                // Only the grey pixels around the face are kept; the cascades run if and
+                // when somebody reads the estimates.
+                face.setEstimates(FaceClassifier::estimatesLater(
+                    classifier,
+                    FaceClassifier::sample(*buffer, request.orientation, uprightSize, detection)));
             }
             faces.push_back(face);
         }

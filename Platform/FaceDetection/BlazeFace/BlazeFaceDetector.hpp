@@ -20,8 +20,9 @@ class FaceClassifier;
 //
 // A request turns the frame's pixel buffer into RGB, turns and mirrors it upright by the
 // image orientation, letterboxes it into the network's input square and maps the boxes
-// back to the upright image's pixels (see Face). With classification mode `all` the eye
-// and smile cascades then run inside each face.
+// back to the upright image's pixels (see Face). With classification mode `all` each face
+// keeps a grey copy of its surroundings, and the eye and smile cascades run inside it
+// when its estimates are first read.
 //
 // Requests wait in a bounded backlog. When a request arrives and the backlog is full,
 // the oldest waiting request is answered at once with the error "detector overloaded",
@@ -81,7 +82,8 @@ private:
 
     BlazeFaceDetector(const FaceDetectorOptions& options, Configuration configuration);
     void work();
-    void analyse(Request& request, BlazeFaceNetwork& network, FaceClassifier* classifier);
+    void analyse(Request& request, BlazeFaceNetwork& network,
+                 const std::shared_ptr<FaceClassifier>& classifier);
 
     Configuration configuration_;
     BlazeFaceNetwork::Parameters parameters_;

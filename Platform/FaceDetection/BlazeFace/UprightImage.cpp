@@ -94,14 +94,48 @@ cv::Mat UprightImage::orient(const cv::Mat& image, UIImageOrientation orientatio
     }
 }
 
+cv::Rect UprightImage::storedRect(const cv::Rect& r, UIImageOrientation orientation, cv::Size stored) {
+    const int W = stored.width, H = stored.height;
+    switch (orientation) {
+    case UIImageOrientation::down: // upright (x, y) is stored (W-1-x, H-1-y)
+        return {W - r.x - r.width, H - r.y - r.height, r.width, r.height};
+    case UIImageOrientation::left: // upright (x, y) is stored (W-1-y, x)
+        return {W - r.y - r.height, r.x, r.height, r.width};
+    case UIImageOrientation::right: // upright (x, y) is stored (y, H-1-x)
+        return {r.y, H - r.x - r.width, r.height, r.width};
+    case UIImageOrientation::upMirrored: // upright (x, y) is stored (W-1-x, y)
+        return {W - r.x - r.width, r.y, r.width, r.height};
+    case UIImageOrientation::downMirrored: // upright (x, y) is stored (x, H-1-y)
+        return {r.x, H - r.y - r.height, r.width, r.height};
+    case UIImageOrientation::leftMirrored: // upright (x, y) is stored (y, x)
+        return {r.y, r.x, r.height, r.width};
+    case UIImageOrientation::rightMirrored: // upright (x, y) is stored (W-1-y, H-1-x)
+        return {W - r.y - r.height, H - r.x - r.width, r.height, r.width};
+    case UIImageOrientation::up:
+    default:
+        return r;
+    }
+}
+
+cv::Mat UprightImage::grayCopy(const CVPixelBuffer& buffer, const cv::Rect& stored) {
+    const cv::Rect inside = stored & cv::Rect(0, 0, int(buffer.width()), int(buffer.height()));
+    cv::Mat gray;
+    if (isBiPlanar(buffer.pixelFormat())) {
+        lumaPlane(buffer)(inside).copyTo(gray);
+    } else if (buffer.pixelFormat() == kCVPixelFormatType_32BGRA) {
+        cv::cvtColor(bgraPlane(buffer)(inside), gray, cv::COLOR_BGRA2GRAY);
+    }
+    return gray;
+}
+
 std::optional<UprightImage> UprightImage::make(const CVPixelBuffer& buffer, UIImageOrientation orientation,
-                                               int longestSide, bool withGray, std::string& error) {
+                                               int longestSide, std::string& error) {
     const OSType format = buffer.pixelFormat();
     const int storedWidth = int(buffer.width()), storedHeight = int(buffer.height());
     const double scale = std::min(1.0, double(longestSide) / std::max(storedWidth, storedHeight));
     // Reducing before converting keeps the colour conversion small: at 1280 x 720 it
     // costs a tenth of converting the whole frame.
-    cv::Mat rgb, gray;
+    cv::Mat rgb;
     if (isBiPlanar(format)) {
         // Bi-planar conversion needs even sizes; a reduced image is made even.
         const int reducedWidth = int(std::lround(storedWidth * scale)) & ~1;
@@ -115,9 +149,6 @@ std::optional<UprightImage> UprightImage::make(const CVPixelBuffer& buffer, UIIm
         } else {
             rgb = rgbFromBiPlanar(buffer);
         }
-        if (withGray) {
-            gray = lumaPlane(buffer);
-        }
     } else if (format == kCVPixelFormatType_32BGRA) {
         cv::Mat bgra = bgraPlane(buffer), reduced = bgra;
         if (scale < 1.0) {
@@ -127,9 +158,6 @@ std::optional<UprightImage> UprightImage::make(const CVPixelBuffer& buffer, UIIm
                        0, 0, cv::INTER_AREA);
         }
         cv::cvtColor(reduced, rgb, cv::COLOR_BGRA2RGB);
-        if (withGray) {
-            cv::cvtColor(bgra, gray, cv::COLOR_BGRA2GRAY);
-        }
     } else {
         error = "The face detector cannot read pixel format " + std::to_string(format) + ".";
         return std::nullopt;
@@ -137,9 +165,6 @@ std::optional<UprightImage> UprightImage::make(const CVPixelBuffer& buffer, UIIm
 
     UprightImage image;
     image.rgb = orient(rgb, orientation);
-    if (withGray) {
-        image.gray = orient(gray, orientation);
-    }
     const bool swap = swapsSides(orientation);
     image.width = swap ? storedHeight : storedWidth;
     image.height = swap ? storedWidth : storedHeight;

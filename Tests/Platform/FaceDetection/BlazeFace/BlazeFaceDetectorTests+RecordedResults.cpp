@@ -261,10 +261,10 @@ double overlap(const CGRect& a, const CGRect& b) {
 }
 
 void expectEstimates(const Face& face, const Estimates& recorded) {
-    ASSERT_TRUE(face.smilingProbability && face.leftEyeOpenProbability && face.rightEyeOpenProbability);
-    EXPECT_NEAR(*face.smilingProbability, recorded.smiling, 1e-6);
-    EXPECT_NEAR(*face.leftEyeOpenProbability, recorded.leftEyeOpen, 1e-6);
-    EXPECT_NEAR(*face.rightEyeOpenProbability, recorded.rightEyeOpen, 1e-6);
+    ASSERT_TRUE(face.smilingProbability() && face.leftEyeOpenProbability() && face.rightEyeOpenProbability());
+    EXPECT_NEAR(*face.smilingProbability(), recorded.smiling, 1e-6);
+    EXPECT_NEAR(*face.leftEyeOpenProbability(), recorded.leftEyeOpen, 1e-6);
+    EXPECT_NEAR(*face.rightEyeOpenProbability(), recorded.rightEyeOpen, 1e-6);
 }
 
 class RecordedResults : public testing::Test {

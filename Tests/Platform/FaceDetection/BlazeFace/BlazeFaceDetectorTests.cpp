@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -219,16 +221,16 @@ TEST(BlazeFaceDetector, ClassificationAllAddsSmileAndEyeEstimates) {
 
     ASSERT_TRUE(withoutEstimates.faces && smiling.faces && straight.faces);
     const Face& plainFace = withoutEstimates.faces->front();
-    EXPECT_FALSE(plainFace.smilingProbability || plainFace.leftEyeOpenProbability ||
-                 plainFace.rightEyeOpenProbability);
+    EXPECT_FALSE(plainFace.smilingProbability() || plainFace.leftEyeOpenProbability() ||
+                 plainFace.rightEyeOpenProbability());
     const Face& astronaut = smiling.faces->front();
-    ASSERT_TRUE(astronaut.smilingProbability && astronaut.leftEyeOpenProbability &&
-                astronaut.rightEyeOpenProbability);
-    EXPECT_GT(*astronaut.smilingProbability, 0.5);
-    EXPECT_GT(*astronaut.leftEyeOpenProbability, 0.5);
-    EXPECT_GT(*astronaut.rightEyeOpenProbability, 0.5);
-    ASSERT_TRUE(straight.faces->front().smilingProbability);
-    EXPECT_LT(*straight.faces->front().smilingProbability, *astronaut.smilingProbability);
+    ASSERT_TRUE(astronaut.smilingProbability() && astronaut.leftEyeOpenProbability() &&
+                astronaut.rightEyeOpenProbability());
+    EXPECT_GT(*astronaut.smilingProbability(), 0.5);
+    EXPECT_GT(*astronaut.leftEyeOpenProbability(), 0.5);
+    EXPECT_GT(*astronaut.rightEyeOpenProbability(), 0.5);
+    ASSERT_TRUE(straight.faces->front().smilingProbability());
+    EXPECT_LT(*straight.faces->front().smilingProbability(), *astronaut.smilingProbability());
 }
 
 TEST(BlazeFaceDetector, AnswersEveryRequestExactlyOnceOnTheMainThread) {
@@ -302,6 +304,49 @@ TEST(BlazeFaceDetector, FrameWithoutImageBufferIsAnErrorAnswer) {
     ASSERT_TRUE(answer.error);
     EXPECT_FALSE(answer.faces);
     EXPECT_EQ(answer.calls, 1);
+}
+
+TEST(BlazeFaceDetector, FacesKeepNoFrameAndGiveTheirEstimatesAfterTheDetectorIsGone) {
+    auto detector = BlazeFaceDetector::make(
+        optionsFor(FaceDetectorPerformanceMode::accurate, FaceDetectorClassificationMode::all));
+    auto sample = PhotoFrames::makeSample(PhotoFrames::fitInto(photo("faces/astronaut.jpg"), {640, 480}));
+    std::weak_ptr<CMSampleBuffer> frame = sample;
+    RecordedAnswer answer = detect(*detector, VisionImage::make(std::move(sample)));
+    ASSERT_TRUE(answer.faces && !answer.faces->empty());
+
+    detector.reset();
+    const Face face = answer.faces->front();
+
+    // The frame went back to the camera with the answer; the estimates come from what the
+    // face kept, and are those the detector always gave for this photo.
+    EXPECT_TRUE(frame.expired());
+    ASSERT_TRUE(face.smilingProbability() && face.leftEyeOpenProbability() && face.rightEyeOpenProbability());
+    EXPECT_NEAR(*face.smilingProbability(), 0.706098, 1e-6);
+    EXPECT_NEAR(*face.leftEyeOpenProbability(), 0.981075, 1e-6);
+    EXPECT_NEAR(*face.rightEyeOpenProbability(), 0.973829, 1e-6);
+}
+
+TEST(BlazeFaceDetector, EstimatesReadFromSeveralThreadsAtOnceAreTheSame) {
+    auto detector = BlazeFaceDetector::make(
+        optionsFor(FaceDetectorPerformanceMode::fast, FaceDetectorClassificationMode::all));
+    RecordedAnswer answer = detect(*detector, imageOf(photo("faces/einstein.jpg")));
+    ASSERT_TRUE(answer.faces && !answer.faces->empty());
+    const Face face = answer.faces->front();
+    std::vector<std::optional<double>> smiles(4);
+
+    std::vector<std::thread> readers;
+    for (std::size_t i = 0; i < smiles.size(); ++i) {
+        readers.emplace_back([copy = face, &smiles, i] { smiles[i] = copy.smilingProbability(); });
+    }
+    for (std::thread& reader : readers) {
+        reader.join();
+    }
+
+    ASSERT_TRUE(smiles[0]);
+    for (const auto& smile : smiles) {
+        EXPECT_EQ(smile, smiles[0]);
+    }
+    EXPECT_EQ(face.smilingProbability(), smiles[0]);
 }
 
 // Missing or broken files: every answer is an error naming the file; the message is
