@@ -4,9 +4,11 @@
 
 #include <FaceDetection/BlazeFace/BlazeFaceDetector.hpp>
 #include <FaceDetection/BlazeFace/FaceDetectorResources.hpp>
+#include <FaceDetection/Testing/BlazeFaceDetectorTestApi.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -347,6 +349,71 @@ TEST(BlazeFaceDetector, EstimatesReadFromSeveralThreadsAtOnceAreTheSame) {
         EXPECT_EQ(smile, smiles[0]);
     }
     EXPECT_EQ(face.smilingProbability(), smiles[0]);
+}
+
+TEST(BlazeFaceDetector, AnswersRunInTheOrderOfTheRequestsWhateverFinishesFirst) {
+    BlazeFaceDetector::Configuration configuration;
+    configuration.workerCount = 2;
+    configuration.backlogCapacity = 8;
+    auto detector = BlazeFaceDetector::make(optionsFor(FaceDetectorPerformanceMode::accurate), configuration);
+    // A frame the network has to look at, then frames answered at once (no pixels), then
+    // another real one: the quick answers are ready long before the first.
+    std::vector<std::shared_ptr<VisionImage>> images{imageOf(photo("faces/astronaut.jpg"))};
+    for (int i = 0; i < 4; ++i) {
+        images.push_back(VisionImage::make(CMSampleBuffer::make(nullptr)));
+    }
+    images.push_back(imageOf(photo("faces/einstein.jpg")));
+    // Both workers load their networks first; a few answers give them the time.
+    AnswerLog warmUp;
+    for (int i = 0; i < 8; ++i) {
+        detector->process(images.front(), warmUp.record());
+    }
+    ASSERT_TRUE(warmUp.waitForAll());
+    std::vector<std::size_t> order;
+    std::size_t answered = 0;
+    detector->suspend();
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        detector->process(images[i], [&order, &answered, i](const auto&, const auto&) {
+            order.push_back(i);
+            ++answered;
+        });
+    }
+
+    detector->resume();
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return answered == images.size(); }, 60));
+
+    EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5}));
+}
+
+TEST(BlazeFaceDetector, AnOverloadedAnswerWaitsForTheAnswersOfEarlierRequests) {
+    BlazeFaceDetector::Configuration configuration;
+    configuration.workerCount = 1;
+    configuration.backlogCapacity = 1;
+    auto detector = BlazeFaceDetector::make(optionsFor(FaceDetectorPerformanceMode::accurate), configuration);
+    auto image = imageOf(photo("faces/astronaut.jpg"));
+    std::vector<std::size_t> order;
+    std::vector<bool> overloaded;
+    auto record = [&](std::size_t i) {
+        return [&, i](const auto&, const std::optional<FaceDetectionError>& error) {
+            order.push_back(i);
+            overloaded.push_back(error && error->message == BlazeFaceDetector::overloadedMessage);
+        };
+    };
+    detector->process(image, record(0));
+    // Spins (no sleep) until the worker holds the first request.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (BlazeFaceDetectorTestApi::waitingRequests(*detector) > 0 &&
+           std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::yield();
+    }
+
+    // The third request pushes the second out of the backlog while the first is analysed.
+    detector->process(image, record(1));
+    detector->process(image, record(2));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return order.size() == 3; }, 60));
+
+    EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 2}));
+    EXPECT_EQ(overloaded, (std::vector<bool>{false, true, false}));
 }
 
 // Missing or broken files: every answer is an error naming the file; the message is
