@@ -4,7 +4,7 @@
 #include "Orvalen/Views/UIButton/CameraCaptureButtonView.hpp"
 #include "Orvalen/Views/UIView/FaceView.hpp"
 
-#include <UIKit/UIRenderer.hpp>
+#include <UIKit/Rendering/Renderer.hpp>
 #include <UIKit/UIWindow.hpp>
 #include <benchmark/benchmark.h>
 
@@ -102,9 +102,9 @@ int layerCount(const CALayer& layer) {
 void BM_RenderFullScreenAtScale3(benchmark::State& state) {
     auto window = makeScreen();
     auto frame = CGImage::make(1170, 2532);
-    UIRenderer::renderInto(*window, *frame);
+    Renderer::renderInto(*window, *frame);
     for (auto _ : state) {
-        UIRenderer::renderInto(*window, *frame);
+        Renderer::renderInto(*window, *frame);
         benchmark::DoNotOptimize(frame->data());
     }
     state.counters["layers"] = layerCount(*window->layer());

@@ -7,20 +7,18 @@
 //
 //   OrvalenHostApp [--seconds N] [--camera /dev/videoN] [--source PATH] [--out DIR]
 
+#include "HostOptions.hpp"
 #include "Orvalen/Helpers/RequestsHelper.hpp"
 #include "Orvalen/ViewModels/OrvalenViewModel.hpp"
 #include "Orvalen/Views/UIButton/CameraCaptureButtonView.hpp"
 
 #include <AVFoundation/AVFoundation.hpp>
-#include <AVFoundation/FrameSources/FileFrameSource.hpp>
-#include <AVFoundation/FrameSources/SyntheticFrameSource.hpp>
-#include <AVFoundation/FrameSources/WebcamFrameSource.hpp>
 #include <Dispatch/Dispatch.hpp>
 #include <FaceDetection/Registry/FaceDetectorRegistry.hpp>
 #include <Foundation/Bundle.hpp>
 #include <UIKit/NSLayoutConstraint.hpp>
+#include <UIKit/Rendering/Renderer.hpp>
 #include <UIKit/UIFont.hpp>
-#include <UIKit/UIRenderer.hpp>
 #include <UIKit/UIView.hpp>
 #include <UIKit/UIWindow.hpp>
 
@@ -31,85 +29,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 const char* const kDefaultClip = ORVALEN_SOURCE_DIR "/Examples/HostApp/Resources/default_clip.avi";
-
-struct Options {
-    double seconds = 24.0; // the default clip once through
-    std::string camera;
-    std::string source;
-    std::string out = "out";
-};
-
-void printUsage(std::FILE* to) {
-    std::fprintf(to,
-                 "usage: OrvalenHostApp [--seconds N] [--camera /dev/videoN] [--source PATH] [--out DIR]\n"
-                 "  --seconds N      run for N seconds (default 24), switching camera halfway\n"
-                 "  --camera DEVICE  show a V4L2 camera (falls back to the default clip)\n"
-                 "  --source PATH    show an image, a folder of images or a video file\n"
-                 "  --out DIR        where screenshots and the still image go (default ./out)\n");
-}
-
-bool parse(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--help" || arg == "-h") {
-            printUsage(stdout);
-            std::exit(0);
-        } else if (arg == "--seconds" && hasValue) {
-            char* end = nullptr;
-            options.seconds = std::strtod(argv[++i], &end);
-            if (*end != '\0' || !(options.seconds > 0) || options.seconds > 24 * 3600) {
-                std::fprintf(stderr, "--seconds needs a positive number of seconds, not \"%s\".\n", argv[i]);
-                return false;
-            }
-        } else if (arg == "--camera" && hasValue) {
-            options.camera = argv[++i];
-        } else if (arg == "--source" && hasValue) {
-            options.source = argv[++i];
-        } else if (arg == "--out" && hasValue) {
-            options.out = argv[++i];
-        } else {
-            std::fprintf(stderr, "Unknown or incomplete option \"%s\".\n", arg.c_str());
-            return false;
-        }
-    }
-    return true;
-}
-
-// What the cameras show: the asked camera or file when it can be read, else the
-// default clip, else a drawn pattern, saying so at each fallback.
-std::shared_ptr<FrameSource> chooseSource(const Options& options) {
-    if (!options.camera.empty()) {
-        auto webcam = WebcamFrameSource::make(options.camera);
-        if (webcam->isOpen()) {
-            std::printf("Showing the camera %s.\n", options.camera.c_str());
-            return webcam;
-        }
-        std::printf("No usable camera device at %s; falling back to the default clip.\n",
-                    options.camera.c_str());
-    } else if (!options.source.empty()) {
-        auto file = FileFrameSource::make(options.source);
-        if (file->isReadable()) {
-            std::printf("Showing %s.\n", options.source.c_str());
-            return file;
-        }
-        std::printf("Cannot show %s; falling back to the default clip.\n", options.source.c_str());
-    }
-    std::error_code error;
-    if (std::filesystem::exists(kDefaultClip, error)) {
-        auto clip = FileFrameSource::make(kDefaultClip);
-        if (clip->isReadable()) {
-            std::printf("Showing the default clip %s.\n", kDefaultClip);
-            return clip;
-        }
-    }
-    std::printf("The default clip %s is missing or unreadable; showing a synthetic moving pattern instead.\n",
-                kDefaultClip);
-    return SyntheticFrameSource::make(640, 480, 30.0, "moving pattern");
-}
 
 std::string positionName(AVCaptureDevicePosition position) {
     switch (position) {
@@ -200,11 +123,17 @@ void registerHostFonts() {
 } // namespace
 
 int main(int argc, char** argv) {
-    Options options;
-    if (!parse(argc, argv, options)) {
-        printUsage(stderr);
-        return 2;
+    const auto parsed = HostOptions::parse(std::vector<std::string>(argv + 1, argv + argc));
+    if (parsed.outcome == HostOptions::Outcome::help) {
+        HostOptions::printUsage(stdout);
+        return 0;
     }
+    if (parsed.outcome == HostOptions::Outcome::invalid) {
+        std::fprintf(stderr, "%s\n", parsed.problem.c_str());
+        HostOptions::printUsage(stderr);
+        return HostOptions::invalidExitStatus;
+    }
+    const HostOptions& options = parsed.options;
     RunLoop& loop = RunLoop::main();
     loop.setClock(std::make_shared<SteadyClock>());
     registerHostFonts();
@@ -217,7 +146,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    auto source = chooseSource(options);
+    std::vector<std::string> said;
+    auto source = options.openSource(kDefaultClip, said);
+    for (const auto& line : said) {
+        std::printf("%s\n", line.c_str());
+    }
     source->startRealTime();
     // One picture for both cameras: the manager mirrors the front camera, so the back
     // camera shows the same clip the other way round.
@@ -247,29 +180,10 @@ int main(int argc, char** argv) {
     });
     screen->shutter = shutter;
 
-    bool started = false;
-    RequestsHelper::requestCameraPermission([&](CameraAuthorizationStatus status) {
-        if (status != CameraAuthorizationStatus::granted) {
-            std::printf("Camera access refused.\n");
-            loop.stop();
-            return;
-        }
-        viewModel->cameraManager()->setupCameraView(container);
-        started = true;
-        auto manager = viewModel->cameraManager();
-        std::printf("Camera access granted. Session %s on the %s camera, %.0f frames per second; running for "
-                    "%.0f s.\n",
-                    manager->isRunning() ? "running" : "NOT running",
-                    positionName(manager->cameraPosition()).c_str(), source->frameRate(), options.seconds);
-    });
-
     std::uint64_t lastFrames = 0;
     double lastReport = screen->start;
     int screenshot = 0;
     std::function<void()> report = [&] {
-        if (!started) {
-            return;
-        }
         auto manager = viewModel->cameraManager();
         const double now = loop.now();
         const std::uint64_t frames = manager->previewLayer()->receivedFrameCount();
@@ -286,7 +200,7 @@ int main(int argc, char** argv) {
                 (std::filesystem::path(options.out) / ("screen-" + std::to_string(screenshot / 3) + ".png"))
                     .string();
             std::string why;
-            if (UIRenderer::snapshot(*window, path, &why)) {
+            if (Renderer::snapshot(*window, path, &why)) {
                 std::printf("          screenshot %s\n", path.c_str());
             } else {
                 std::printf("          screenshot failed: %s\n", why.c_str());
@@ -297,18 +211,17 @@ int main(int argc, char** argv) {
             loop.schedule(1.0, report);
         }
     };
-    loop.schedule(1.0, report);
 
-    loop.schedule(options.seconds / 2, [&] {
+    const std::function<void()> switchCamera = [&] {
         std::printf("Switching camera (now %s)...\n",
                     positionName(viewModel->cameraManager()->cameraPosition()).c_str());
         viewModel->flipCamera([&] {
             std::printf("Camera switched: now %s.\n",
                         positionName(viewModel->cameraManager()->cameraPosition()).c_str());
         });
-    });
+    };
 
-    loop.schedule(options.seconds, [&] {
+    const std::function<void()> finish = [&] {
         auto manager = viewModel->cameraManager();
         viewModel->stopCameraFeed();
         std::printf(
@@ -319,6 +232,24 @@ int main(int argc, char** argv) {
             static_cast<unsigned long long>(screen->reports), static_cast<unsigned long long>(screen->stills),
             manager->isRunning() ? "still running" : "stopped");
         loop.stop();
+    };
+
+    RequestsHelper::requestCameraPermission([&](CameraAuthorizationStatus status) {
+        if (status != CameraAuthorizationStatus::granted) {
+            std::printf("Camera access refused.\n");
+            loop.stop();
+            return;
+        }
+        viewModel->cameraManager()->setupCameraView(container);
+        auto manager = viewModel->cameraManager();
+        std::printf("Camera access granted. Session %s on the %s camera, %.0f frames per second; running for "
+                    "%.0f s.\n",
+                    manager->isRunning() ? "running" : "NOT running",
+                    positionName(manager->cameraPosition()).c_str(), source->frameRate(), options.seconds);
+        // Timed from here: a run shorter than start-up still stops after it has started.
+        loop.schedule(1.0, report);
+        loop.schedule(options.seconds / 2, switchCamera);
+        loop.schedule(options.seconds, finish);
     });
 
     loop.run();

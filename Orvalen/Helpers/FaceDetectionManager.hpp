@@ -19,7 +19,7 @@ public:
     // detector's coordinates (upright image pixels); the zero rectangle means no face.
     using CompletionHandler = std::function<void(bool hasFace, CGRect faceFrame)>;
 
-    // init(): makes the option set with the detector's defaults.
+    // Makes the option set with the detector's defaults.
     static std::shared_ptr<FaceDetectionManager> make();
 
     // Hands the frame to the detector and returns without waiting. The handler runs at

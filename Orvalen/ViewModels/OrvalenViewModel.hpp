@@ -56,8 +56,8 @@ class DefaultOrvalenViewModel final : public OrvalenViewModel,
                                       public CameraManagerDelegate,
                                       public std::enable_shared_from_this<DefaultOrvalenViewModel> {
 public:
-    // init(with:). Makes the face-detection manager; no camera manager yet, nothing
-    // started.
+    // The view model reporting to `delegate` (held weakly). Makes the face-detection manager; no camera
+    // manager yet, nothing started.
     static std::shared_ptr<DefaultOrvalenViewModel>
     make(const std::shared_ptr<OrvalenViewModelDelegate>& delegate);
 

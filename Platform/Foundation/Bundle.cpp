@@ -60,8 +60,10 @@ public:
         locale_t previous = messages != locale_t(0) ? uselocale(messages) : locale_t(0);
         const char* translated = dcgettext(domain.c_str(), key.c_str(), LC_MESSAGES);
         std::optional<std::string> result;
-        // gettext hands back the key's own storage when it has no translation.
-        if (translated != nullptr && translated != key.c_str()) {
+        // gettext hands back the key's own storage when it has no translation. An empty
+        // one comes from a damaged or unfinished catalogue (msgfmt never writes one):
+        // the key shows rather than a blank.
+        if (translated != nullptr && translated != key.c_str() && *translated != '\0') {
             result = translated;
         }
         if (previous != locale_t(0)) {

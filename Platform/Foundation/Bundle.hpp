@@ -67,8 +67,9 @@ public:
                                                const std::string& directory = "") const;
 
     // The translation of `key` for the user's current language from the catalogue
-    // `table` (empty: the bundle's text domain). Without one: `value` when it is not
-    // empty, else the key itself. The language comes from LANGUAGE, then LC_ALL,
+    // `table` (empty: the bundle's text domain). Without one (an empty translation, as a
+    // damaged catalogue gives, counts as none): `value` when it is not empty, else the
+    // key itself. The language comes from LANGUAGE, then LC_ALL,
     // LC_MESSAGES and LANG, read at every call, so a change takes effect at once.
     // LANGUAGE (a colon-separated list) always counts; a language named only by the
     // locale variables needs that locale to be installed, as for any gettext program.

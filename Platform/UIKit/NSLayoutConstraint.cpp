@@ -1,6 +1,6 @@
 #include <UIKit/NSLayoutConstraint.hpp>
 
-#include <UIKit/Layout/UILayoutSystem.hpp>
+#include <UIKit/Layout/LayoutSystem.hpp>
 #include <UIKit/UILayoutGuide.hpp>
 #include <UIKit/UIView.hpp>
 
@@ -116,24 +116,14 @@ void NSLayoutConstraint::deactivateConstraints(
     }
 }
 
-std::shared_ptr<UIView> NSLayoutConstraint::viewOfItem(const std::shared_ptr<NSObject>& item) {
-    if (auto view = std::dynamic_pointer_cast<UIView>(item)) {
-        return view;
-    }
-    if (auto guide = std::dynamic_pointer_cast<UILayoutGuide>(item)) {
-        return guide->owningView();
-    }
-    return nullptr;
-}
-
 bool NSLayoutConstraint::install() {
     if (isEmpty()) {
         return false;
     }
     auto first = firstItem();
     auto second = secondItem();
-    auto a = viewOfItem(first);
-    auto b = viewOfItem(second);
+    auto a = detail::LayoutSystem::viewOfItem(first);
+    auto b = detail::LayoutSystem::viewOfItem(second);
     if (!a || (secondAttribute_ != NSLayoutAttribute::notAnAttribute && !b)) {
         std::cerr << "Unable to activate constraint " << description()
                   << ": one of its items no longer exists." << std::endl;
@@ -147,7 +137,8 @@ bool NSLayoutConstraint::install() {
                   << " because they have no common ancestor. The constraint was not activated." << std::endl;
         return false;
     }
-    owner->constraints_.push_back(std::static_pointer_cast<NSLayoutConstraint>(shared_from_this()));
+    owner->installedConstraints({}).push_back(
+        std::static_pointer_cast<NSLayoutConstraint>(shared_from_this()));
     installedOn_ = owner;
     activationOrder_ = nextActivationOrder();
     return true;
@@ -160,11 +151,11 @@ void NSLayoutConstraint::uninstall() {
     }
     // The owner's list may hold the only reference.
     auto self = shared_from_this();
-    auto& list = owner->constraints_;
+    auto& list = owner->installedConstraints({});
     list.erase(std::remove_if(list.begin(), list.end(), [this](const auto& c) { return c.get() == this; }),
                list.end());
     installedOn_.reset();
-    owner->layoutSystem().setStructureDirty();
+    owner->layoutSystem({}).setStructureDirty();
 }
 
 void NSLayoutConstraint::setActive(bool active) {
@@ -176,27 +167,27 @@ void NSLayoutConstraint::setActive(bool active) {
         return;
     }
     if (install()) {
-        installedView()->layoutSystem().setStructureDirty();
+        installedView()->layoutSystem({}).setStructureDirty();
     }
 }
 
 void NSLayoutConstraint::setConstant(CGFloat constant) {
     constant_ = constant;
     if (auto owner = installedView()) {
-        owner->layoutSystem().setDirty();
+        owner->layoutSystem({}).setDirty();
     }
 }
 
 void NSLayoutConstraint::setPriority(UILayoutPriority priority) {
     priority_ = std::clamp(priority, 1.0f, UILayoutPriorityRequired);
     if (auto owner = installedView()) {
-        owner->layoutSystem().setDirty();
+        owner->layoutSystem({}).setDirty();
     }
 }
 
 bool NSLayoutConstraint::isBroken() const {
     auto owner = installedView();
-    return owner && owner->layoutSystem().isBroken(*this);
+    return owner && owner->layoutSystem({}).isBroken(*this);
 }
 
 std::string NSLayoutConstraint::description() const {

@@ -2,13 +2,19 @@
 
 #include <CoreGraphics/CGGeometry.hpp>
 #include <Foundation/NSObject.hpp>
+#include <Support/PassKey.hpp>
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+class NSLayoutConstraintTestApi;
 class UIView;
+
+namespace detail {
+class LayoutSystem;
+} // namespace detail
 
 // Raw values as on the platform.
 enum class NSLayoutAttribute {
@@ -74,10 +80,6 @@ public:
     const std::string& identifier() const { return identifier_; }
     void setIdentifier(const std::string& identifier) { identifier_ = identifier; }
 
-    // True when the layout gave this constraint up to resolve a conflict between
-    // required constraints.
-    bool isBroken() const;
-
     // "<NSLayoutConstraint:0x... UIView:0x....height == 50   (active)>"
     std::string description() const;
 
@@ -85,13 +87,17 @@ public:
     // of its items.
     std::shared_ptr<UIView> installedView() const { return installedOn_.lock(); }
 
-private:
-    friend class UIView;
-    friend class UILayoutSystem;
-    NSLayoutConstraint() = default;
+    // The order of activation, in which the layout adds constraints to its engine.
+    std::uint64_t activationOrder(detail::PassKey<detail::LayoutSystem>) const { return activationOrder_; }
 
-    // The view that owns an item: the view itself, or a guide's owning view.
-    static std::shared_ptr<UIView> viewOfItem(const std::shared_ptr<NSObject>& item);
+private:
+    friend class ::NSLayoutConstraintTestApi;
+
+    NSLayoutConstraint() = default;
+    // True when the layout gave this constraint up to resolve a conflict between
+    // required constraints.
+    bool isBroken() const;
+
     // Installs without rebuilding the layout; false (with a message) when the items are
     // in different view trees.
     bool install();

@@ -31,11 +31,11 @@ void UIButton::attachContentViews() {
     addSubview(titleLabel_);
     // A font set on the title label changes the button's size.
     std::weak_ptr<UIButton> weakSelf = std::static_pointer_cast<UIButton>(shared_from_this());
-    titleLabel_->onContentChange_ = [weakSelf] {
+    titleLabel_->setContentChangeHandler({}, [weakSelf] {
         if (auto self = weakSelf.lock()) {
             self->contentSizeChanged();
         }
-    };
+    });
 }
 
 namespace {

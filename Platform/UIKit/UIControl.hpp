@@ -42,7 +42,7 @@ enum UIControlState : unsigned {
 class UIControl : public UIView {
 public:
     bool isEnabled() const { return enabled_; }
-    virtual void setEnabled(bool enabled);
+    void setEnabled(bool enabled);
     bool isHighlighted() const { return highlighted_; }
     bool isTracking() const { return tracking_; }
     unsigned state() const;

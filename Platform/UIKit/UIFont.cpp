@@ -23,28 +23,24 @@ int intOf(FcPattern* pattern, const char* object, int fallback) {
     return value;
 }
 
-} // namespace
-
-// Makes fonts for the lookups below, which keep fontconfig out of the header.
-struct UIFontFactory {
-    static std::shared_ptr<UIFont> make(std::string name, std::string family, CGFloat size, int weight,
-                                        UIFont::Slant slant, int width) {
-        return std::shared_ptr<UIFont>(
-            new UIFont(std::move(name), std::move(family), size, weight, slant, width));
-    }
+// What a font takes from the face that fontconfig describes.
+struct Face {
+    std::string name;
+    std::string family;
+    int weight;
+    UIFont::Slant slant;
+    int width;
 };
 
-namespace {
-
-// A font for a face that fontconfig describes. With the text system's lock held.
-std::shared_ptr<UIFont> fontFromPattern(FcPattern* face, CGFloat size) {
+// With the text system's lock held.
+Face faceFromPattern(FcPattern* face) {
     int slant = intOf(face, FC_SLANT, FC_SLANT_ROMAN);
-    return UIFontFactory::make(stringOf(face, FC_POSTSCRIPT_NAME), stringOf(face, FC_FAMILY), size,
-                               FcWeightToOpenType(intOf(face, FC_WEIGHT, FC_WEIGHT_REGULAR)),
-                               slant == FC_SLANT_ITALIC    ? UIFont::Slant::italic
-                               : slant == FC_SLANT_OBLIQUE ? UIFont::Slant::oblique
-                                                           : UIFont::Slant::normal,
-                               intOf(face, FC_WIDTH, FC_WIDTH_NORMAL));
+    return {stringOf(face, FC_POSTSCRIPT_NAME), stringOf(face, FC_FAMILY),
+            FcWeightToOpenType(intOf(face, FC_WEIGHT, FC_WEIGHT_REGULAR)),
+            slant == FC_SLANT_ITALIC    ? UIFont::Slant::italic
+            : slant == FC_SLANT_OBLIQUE ? UIFont::Slant::oblique
+                                        : UIFont::Slant::normal,
+            intOf(face, FC_WIDTH, FC_WIDTH_NORMAL)};
 }
 
 } // namespace
@@ -64,7 +60,9 @@ std::shared_ptr<UIFont> UIFont::fontWithName(const std::string& fontName, CGFloa
     for (int i = 0; faces != nullptr && i < faces->nfont && !font; ++i) {
         // fontconfig compares names loosely; PostScript names are exact.
         if (stringOf(faces->fonts[i], FC_POSTSCRIPT_NAME) == fontName) {
-            font = fontFromPattern(faces->fonts[i], fontSize);
+            Face f = faceFromPattern(faces->fonts[i]);
+            font.reset(
+                new UIFont(std::move(f.name), std::move(f.family), fontSize, f.weight, f.slant, f.width));
         }
     }
     if (faces != nullptr) {
@@ -85,13 +83,14 @@ std::shared_ptr<UIFont> UIFont::systemFontOfSize(CGFloat fontSize) {
     FcPattern* face = FcFontMatch(system.config(), pattern, &result);
     std::shared_ptr<UIFont> font;
     if (face != nullptr) {
-        font = fontFromPattern(face, fontSize);
+        Face f = faceFromPattern(face);
+        font.reset(new UIFont(std::move(f.name), std::move(f.family), fontSize, f.weight, f.slant, f.width));
         FcPatternDestroy(face);
     }
     FcPatternDestroy(pattern);
     if (!font) {
         // No font at all on the system: Pango still draws with its own fallback.
-        font = UIFontFactory::make("sans-serif", "sans-serif", fontSize, 400, Slant::normal, FC_WIDTH_NORMAL);
+        font.reset(new UIFont("sans-serif", "sans-serif", fontSize, 400, Slant::normal, FC_WIDTH_NORMAL));
     }
     return font;
 }

@@ -43,7 +43,6 @@ public:
     }
 
 private:
-    friend struct UIFontFactory;
     UIFont(std::string fontName, std::string familyName, CGFloat pointSize, int weight, Slant slant,
            int width)
         : fontName_(std::move(fontName)), familyName_(std::move(familyName)), pointSize_(pointSize),

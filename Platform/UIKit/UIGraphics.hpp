@@ -8,7 +8,7 @@
 #include <optional>
 
 // The current graphics context: a per-thread stack. The renderer pushes a view's
-// context around its `draw(_:)`; image contexts push their own. Outside of these there
+// context around its `draw`; image contexts push their own. Outside of these there
 // is none.
 CGContext* UIGraphicsGetCurrentContext();
 void UIGraphicsPushContext(CGContext& context);

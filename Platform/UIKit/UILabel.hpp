@@ -1,6 +1,7 @@
 #pragma once
 
-#include <UIKit/Text/NSTextAlignment.hpp>
+#include <Support/PassKey.hpp>
+#include <UIKit/NSTextAlignment.hpp>
 #include <UIKit/UIColor.hpp>
 #include <UIKit/UIFont.hpp>
 #include <UIKit/UIView.hpp>
@@ -8,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+
+class UIButton;
 
 // A read-only text in one font and colour.
 //
@@ -44,11 +47,15 @@ public:
     CGSize intrinsicContentSizeForWidth(CGFloat width) const override;
     void draw(const CGRect& rect) override;
 
+    // Tells a button whose title this label shows that the text's size may have changed.
+    void setContentChangeHandler(detail::PassKey<UIButton>, std::function<void()> handler) {
+        onContentChange_ = std::move(handler);
+    }
+
 protected:
     UILabel();
 
 private:
-    friend class UIButton;
     void contentChanged();
 
     std::string text_;
@@ -56,7 +63,6 @@ private:
     std::shared_ptr<UIColor> textColor_;
     NSTextAlignment textAlignment_ = NSTextAlignment::natural;
     int numberOfLines_ = 1;
-    // Told when the text's size may have changed; a button uses it for its title.
     std::function<void()> onContentChange_;
 };
 

@@ -2,7 +2,8 @@
 
 #include <UIKit/UIView.hpp>
 
-std::shared_ptr<UILayoutGuide> UILayoutGuide::makeSafeArea(const std::shared_ptr<UIView>& owner) {
+std::shared_ptr<UILayoutGuide> UILayoutGuide::makeSafeArea(detail::PassKey<UIView>,
+                                                           const std::shared_ptr<UIView>& owner) {
     auto guide = std::shared_ptr<UILayoutGuide>(new UILayoutGuide());
     guide->owningView_ = owner;
     return guide;

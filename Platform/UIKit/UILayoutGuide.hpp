@@ -2,6 +2,7 @@
 
 #include <CoreGraphics/CGGeometry.hpp>
 #include <Foundation/NSObject.hpp>
+#include <Support/PassKey.hpp>
 #include <UIKit/NSLayoutAnchor.hpp>
 
 #include <memory>
@@ -28,9 +29,11 @@ public:
     NSLayoutDimension widthAnchor() { return {weak_from_this(), NSLayoutAttribute::width}; }
     NSLayoutDimension heightAnchor() { return {weak_from_this(), NSLayoutAttribute::height}; }
 
+    // The safe-area guide of `owner`; a view makes its own.
+    static std::shared_ptr<UILayoutGuide> makeSafeArea(detail::PassKey<UIView>,
+                                                       const std::shared_ptr<UIView>& owner);
+
 private:
-    friend class UIView;
-    static std::shared_ptr<UILayoutGuide> makeSafeArea(const std::shared_ptr<UIView>& owner);
     UILayoutGuide() = default;
     std::weak_ptr<UIView> owningView_;
 };

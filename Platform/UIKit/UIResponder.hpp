@@ -22,9 +22,9 @@ public:
     virtual std::shared_ptr<UIResponder> nextResponder() const { return nullptr; }
 
     // Whether this responder handles the action `name`.
-    virtual bool respondsToAction(const std::string& name) const;
+    bool respondsToAction(const std::string& name) const;
     // Runs the action `name`; false when this responder does not handle it.
-    virtual bool performAction(const std::string& name, const std::shared_ptr<NSObject>& sender);
+    bool performAction(const std::string& name, const std::shared_ptr<NSObject>& sender);
     // The first responder from here along the chain that handles `name`, or none.
     std::shared_ptr<UIResponder> targetForAction(const std::string& name);
 

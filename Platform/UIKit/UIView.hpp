@@ -4,13 +4,15 @@
 #include <CoreGraphics/CGGeometry.hpp>
 #include <Foundation/NSObject.hpp>
 #include <QuartzCore/CALayer.hpp>
+#include <Support/PassKey.hpp>
+#include <UIKit/Animation/AnimatableValue.hpp>
 #include <UIKit/NSCoder.hpp>
 #include <UIKit/NSLayoutAnchor.hpp>
 #include <UIKit/NSLayoutConstraint.hpp>
 #include <UIKit/UIColor.hpp>
 #include <UIKit/UIEdgeInsets.hpp>
 #include <UIKit/UIResponder.hpp>
-#include <UIKit/UIViewAnimationTypes.hpp>
+#include <UIKit/UIViewAnimationOptions.hpp>
 
 #include <functional>
 #include <memory>
@@ -19,11 +21,15 @@
 #include <utility>
 #include <vector>
 
+class Renderer;
 class UILayoutGuide;
-class UILayoutSystem;
-class UIRenderer;
-class UIViewDrawing;
+class UIViewTestApi;
 class UIWindow;
+
+namespace detail {
+class LayoutSystem;
+class ViewDrawing;
+} // namespace detail
 
 // Raw values as on the platform.
 enum UIViewAutoresizing : unsigned {
@@ -70,8 +76,9 @@ inline constexpr CGFloat UIViewNoIntrinsicMetric = -1;
 // order) and any layers added directly.
 //
 // Animatable properties (alpha, background colour, frame/bounds/center, transform)
-// report each change to UIAnimationCenter after the model value changed, so inside an
-// animation block the change animates, frames set by a layout pass included.
+// report each change to the animation system (detail::AnimationCenter) after the model
+// value changed, so inside an animation block the change animates, frames set by a
+// layout pass included.
 //
 // Main thread only.
 class UIView : public UIResponder, public CALayerDelegate {
@@ -148,8 +155,6 @@ public:
     bool isDescendantOfView(const UIView* view) const;
     // The window the view is in, or none.
     std::shared_ptr<UIWindow> window() const;
-    virtual void didMoveToSuperview() {}
-    virtual void didMoveToWindow() {}
 
     // Coordinates. A null view means the coordinates of the view tree's root (the
     // window's, for a view in a window).
@@ -168,8 +173,6 @@ public:
     // Places the subviews that constraints place. Subclasses may override to follow
     // their bounds, calling the base first.
     virtual void layoutSubviews();
-    // How many times `layoutSubviews` ran on this view.
-    int layoutPassCount() const { return layoutPassCount_; }
 
     // Default on: the view's frame and autoresizing mask place it. Turned off on every
     // view that constraints place.
@@ -224,7 +227,7 @@ public:
     // on-screen alpha is below 0.01 are skipped with their subtrees; point-inside uses
     // the rectangular bounds.
     virtual std::shared_ptr<UIView> hitTest(const CGPoint& point);
-    virtual bool pointInside(const CGPoint& point) const;
+    bool pointInside(const CGPoint& point) const;
 
     // The view controller whose root view this is, when set; else the superview.
     std::shared_ptr<UIResponder> nextResponder() const override;
@@ -248,6 +251,27 @@ public:
                            std::function<void(bool)> completion = {});
     static void performWithoutAnimation(const std::function<void()>& actions);
 
+    // Narrow access for the toolkit's own machinery: each member can be called only by
+    // the type its key names.
+
+    // The constraints installed on this view, which activation adds to and removes from.
+    std::vector<std::shared_ptr<NSLayoutConstraint>>&
+    installedConstraints(detail::PassKey<NSLayoutConstraint>) {
+        return constraints_;
+    }
+    // The layout of this view's tree, which a constraint tells of its changes.
+    detail::LayoutSystem& layoutSystem(detail::PassKey<NSLayoutConstraint>) { return layoutSystem(); }
+    // The frame the layout last computed for this view (in its superview), kept across
+    // rebuilds of the layout so that an unchanged result does not re-place the view.
+    std::optional<CGRect>& layoutFrame(detail::PassKey<detail::LayoutSystem>) { return layoutFrame_; }
+    const std::optional<CGRect>& layoutFrame(detail::PassKey<detail::LayoutSystem>) const {
+        return layoutFrame_;
+    }
+    // The window's safe-area insets changed: the layout of its tree solves again.
+    void safeAreaInsetsChanged(detail::PassKey<UIWindow>);
+    // What the renderer keeps of this view's drawing; none before the first drawing pass.
+    std::unique_ptr<detail::ViewDrawing>& drawing(detail::PassKey<Renderer>) { return drawing_; }
+
 protected:
     UIView();
     // The frame initialiser. Overrides call the base first, then do their set-up.
@@ -267,12 +291,7 @@ protected:
     }
 
 private:
-    friend class NSLayoutConstraint;
-    friend class UILayoutGuide;
-    friend class UILayoutSystem;
-    friend class UICompositor;
-    friend class UIRenderer;
-    friend class UIWindow;
+    friend class ::UIViewTestApi;
 
     template <class T, class... Args> static std::shared_ptr<T> construct(Args&&... args) {
         // Lets the factory reach protected constructors of subclasses.
@@ -285,7 +304,11 @@ private:
     }
     static std::string demangledName(const char* mangled);
 
-    void report(UIAnimatableProperty property, const UIAnimatableValue& from, const UIAnimatableValue& to);
+    // A point in this view's coordinates in its superview's, and back.
+    CGPoint pointToSuperview(CGPoint point) const;
+    CGPoint pointFromSuperview(CGPoint point) const;
+    void report(detail::AnimatableProperty property, const detail::AnimatableValue& from,
+                const detail::AnimatableValue& to);
     // Sets centre and bounds size together, as layout and setFrame do.
     void applyGeometry(const CGPoint& center, const CGSize& size, bool fromLayout);
     void sizeChanged(const CGSize& oldSize);
@@ -293,10 +316,9 @@ private:
     void notifyTintChange();
     void attachSubview(const std::shared_ptr<UIView>& view, std::size_t index);
     void detachFromSuperview();
-    void notifyMovedToWindow();
     UIView* rootView();
     // The layout of this view's tree, created on first use at its root.
-    UILayoutSystem& layoutSystem();
+    detail::LayoutSystem& layoutSystem();
     void geometryOfTreeChanged();
     void layoutSubtree();
 
@@ -315,18 +337,17 @@ private:
     bool translatesAutoresizingMask_ = true;
 
     bool needsLayout_ = true;
-    int layoutPassCount_ = 0;
+    int layoutPassCount_ = 0; // times `layoutSubviews` ran, for tests
     UILayoutPriority hugging_[2] = {UILayoutPriorityDefaultLow, UILayoutPriorityDefaultLow};
     UILayoutPriority compression_[2] = {UILayoutPriorityDefaultHigh, UILayoutPriorityDefaultHigh};
     std::vector<std::shared_ptr<NSLayoutConstraint>> constraints_;
     std::shared_ptr<UILayoutGuide> safeAreaGuide_;
-    std::shared_ptr<UILayoutSystem> layoutSystem_; // only at the root of a tree
+    std::shared_ptr<detail::LayoutSystem> layoutSystem_; // only at the root of a tree
     // The frame layout last computed for this view (in its superview), kept across
     // rebuilds of the layout so that an unchanged result does not re-place the view.
     std::optional<CGRect> layoutFrame_;
 
-    std::unique_ptr<UIViewDrawing> drawing_;
-    bool baseDrawRan_ = false;
+    std::unique_ptr<detail::ViewDrawing> drawing_;
 };
 
 using UIViewRef = std::shared_ptr<UIView>;

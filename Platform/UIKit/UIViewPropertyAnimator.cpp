@@ -1,5 +1,7 @@
 #include <UIKit/UIViewPropertyAnimator.hpp>
 
+#include <UIKit/Animation/TimingCurve.hpp>
+
 #include <algorithm>
 #include <mutex>
 
@@ -32,8 +34,8 @@ void UIViewPropertyAnimator::addAnimations(std::function<void()> animations) {
         return;
     }
     const double left = std::max(0.0, startedAt_ + duration_ - RunLoop::main().now());
-    groups_.push_back(UIAnimationCenter::shared().runAnimationBlock(
-        {left, 0, UIViewAnimationOptionsForCurve(curve_), false}, animations, {}));
+    groups_.push_back(detail::AnimationCenter::shared().runAnimationBlock(
+        {left, 0, detail::optionsForCurve(curve_), false}, animations, {}));
 }
 
 void UIViewPropertyAnimator::addCompletion(Completion completion) {
@@ -72,8 +74,8 @@ void UIViewPropertyAnimator::begin() {
     auto blocks = std::move(animations_);
     animations_.clear();
     // The completion holds the animator until its animations end.
-    groups_.push_back(UIAnimationCenter::shared().runAnimationBlock(
-        {duration_, 0, UIViewAnimationOptionsForCurve(curve_), false},
+    groups_.push_back(detail::AnimationCenter::shared().runAnimationBlock(
+        {duration_, 0, detail::optionsForCurve(curve_), false},
         [&blocks] {
             for (const auto& block : blocks) {
                 block();
@@ -84,7 +86,7 @@ void UIViewPropertyAnimator::begin() {
 
 void UIViewPropertyAnimator::animationsEnded() {
     for (auto group : groups_) {
-        UIAnimationCenter::shared().cancelGroup(group);
+        detail::AnimationCenter::shared().cancelGroup(group);
     }
     groups_.clear();
     running_ = false;
@@ -103,7 +105,7 @@ void UIViewPropertyAnimator::stopAnimation(bool withoutFinishing) {
         waitingForDelay_ = false;
     }
     for (auto group : groups_) {
-        UIAnimationCenter::shared().cancelGroup(group);
+        detail::AnimationCenter::shared().cancelGroup(group);
     }
     groups_.clear();
     running_ = false;

@@ -2,12 +2,21 @@
 
 #include <Dispatch/RunLoop.hpp>
 #include <Foundation/NSObject.hpp>
-#include <UIKit/UIAnimationCenter.hpp>
-#include <UIKit/UIViewAnimationTypes.hpp>
+#include <UIKit/Animation/AnimationCenter.hpp>
+#include <UIKit/UIViewAnimationOptions.hpp>
 
 #include <functional>
 #include <memory>
 #include <vector>
+
+class UIViewPropertyAnimatorTestApi;
+
+// Where a property animator ended.
+enum class UIViewAnimatingPosition { end = 0, start = 1, current = 2 };
+
+// The life cycle of a property animator: inactive until started, active while waiting for
+// its delay or running, stopped after `stopAnimation(false)` until `finishAnimation(position)`.
+enum class UIViewAnimatingState { inactive = 0, active = 1, stopped = 2 };
 
 // Animates the changes made by its animation blocks over `duration` with `curve`. Unlike
 // UIView's statics, the blocks run when the animator starts (after the delay, on the main
@@ -45,17 +54,18 @@ public:
     // After `stopAnimation(false)`: runs the completions with `position`.
     void finishAnimation(UIViewAnimatingPosition position);
 
-    // Test hook: the animators started and not yet ended or stopped, waiting for their
-    // delay or running, in the order they were started. Reaches animators nobody holds.
-    static std::vector<std::shared_ptr<UIViewPropertyAnimator>> runningAnimators();
-
 private:
+    friend class ::UIViewPropertyAnimatorTestApi;
+
     UIViewPropertyAnimator(double duration, UIViewAnimationCurve curve)
         : duration_(duration), curve_(curve) {}
     void begin();
     void registerRunning();
     void animationsEnded();
     void runCompletions(UIViewAnimatingPosition position);
+    // The animators started and not yet ended or stopped, waiting for their delay or
+    // running, in the order they were started; also those nobody holds.
+    static std::vector<std::shared_ptr<UIViewPropertyAnimator>> runningAnimators();
 
     double duration_;
     UIViewAnimationCurve curve_;
@@ -66,5 +76,5 @@ private:
     bool waitingForDelay_ = false;
     RunLoop::TimerId delayTimer_ = 0;
     double startedAt_ = 0;
-    std::vector<UIAnimationCenter::GroupId> groups_;
+    std::vector<detail::AnimationCenter::GroupId> groups_;
 };

@@ -1,6 +1,5 @@
 #include <UIKit/UIWindow.hpp>
 
-#include <UIKit/Layout/UILayoutSystem.hpp>
 #include <UIKit/UIScreen.hpp>
 
 std::shared_ptr<UIWindow> UIWindow::make(const CGSize& size, CGFloat scale) {
@@ -14,8 +13,7 @@ void UIWindow::setSafeAreaInsets(const UIEdgeInsets& insets) {
         return;
     }
     safeAreaInsets_ = insets;
-    layoutSystem().setDirty();
-    setNeedsLayout();
+    safeAreaInsetsChanged({});
 }
 
 std::shared_ptr<UIView> UIWindow::touchDown(const CGPoint& point) {

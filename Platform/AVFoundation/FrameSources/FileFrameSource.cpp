@@ -4,6 +4,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -14,21 +15,33 @@ namespace fs = std::filesystem;
 namespace {
 constexpr int kLongestSide = 1280;
 
+// Scales each side by the same factor, but never below one pixel: a sliver 2,560 or
+// more times longer than it is wide would otherwise scale to an empty picture.
 cv::Mat limitSize(cv::Mat image) {
     const int longest = std::max(image.cols, image.rows);
     if (longest <= kLongestSide) {
         return image;
     }
     const double scale = double(kLongestSide) / longest;
+    const cv::Size size(std::clamp(int(std::lround(image.cols * scale)), 1, kLongestSide),
+                        std::clamp(int(std::lround(image.rows * scale)), 1, kLongestSide));
     cv::Mat smaller;
-    cv::resize(image, smaller, cv::Size(), scale, scale, cv::INTER_AREA);
+    cv::resize(image, smaller, size, 0, 0, cv::INTER_AREA);
     return smaller;
+}
+
+bool hasImageReader(const fs::path& path) {
+    try {
+        return cv::haveImageReader(path.string());
+    } catch (const cv::Exception&) {
+        return false;
+    }
 }
 
 // Decodes an image file without letting OpenCV's own messages or exceptions out.
 cv::Mat readImageFile(const fs::path& path) {
     try {
-        if (!cv::haveImageReader(path.string())) {
+        if (!hasImageReader(path)) {
             return {};
         }
         return cv::imread(path.string(), cv::IMREAD_COLOR);
@@ -75,10 +88,18 @@ std::shared_ptr<FileFrameSource> FileFrameSource::make(const std::string& path,
     double rate = frameRate.value_or(0.0);
     std::error_code error;
     if (rate <= 0) {
-        rate = fs::is_regular_file(path, error) && !cv::haveImageReader(path) ? videoFrameRate(path) : 30.0;
+        rate = fs::is_regular_file(path, error) && !hasImageReader(path) ? videoFrameRate(path) : 30.0;
     }
     auto source = std::shared_ptr<FileFrameSource>(new FileFrameSource(path, rate));
-    source->open();
+    try {
+        source->open();
+    } catch (const std::exception& error) {
+        // A folder that changes while it is listed, or a decoder that gives up
+        // half-way: the source is as unreadable as any other.
+        source->images_.clear();
+        source->kind_ = Kind::unreadable;
+        source->reportProblem("cannot read \"" + path + "\": " + error.what());
+    }
     return source;
 }
 

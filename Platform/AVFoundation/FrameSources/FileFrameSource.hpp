@@ -14,8 +14,10 @@
 //
 // The file is opened when the source is made; `isReadable()` tells whether anything
 // can be shown. Images larger than 1280 pixels on their long side are scaled down
-// once, at load time, to keep per-frame work camera-like. A video that breaks
-// mid-run is reopened once; if that fails too the source reports it and goes quiet.
+// once, at load time, to keep per-frame work camera-like; a side never shrinks below
+// one pixel. A video that breaks mid-run is reopened once; if that fails too the source
+// reports it and goes quiet. Nothing here throws: an image or folder that fails
+// half-way through opening makes the source unreadable, with its one-line message.
 class FileFrameSource final : public FrameSource {
 public:
     enum class Kind { unreadable, stillImage, imageFolder, video };

@@ -79,16 +79,16 @@ bool FrameSource::step() {
     SourceFrame frame;
     {
         std::lock_guard lock(readMutex_);
-        std::optional<cv::Mat> image;
         try {
-            image = readImage();
+            std::optional<cv::Mat> image = readImage();
+            if (!image) {
+                return false;
+            }
+            frame.image = asBGR(std::move(*image));
         } catch (const std::exception& error) {
             reportProblem(std::string("reading a frame failed: ") + error.what());
-        }
-        if (!image) {
             return false;
         }
-        frame.image = asBGR(std::move(*image));
         frame.index = produced_.fetch_add(1);
     }
     frame.time = RunLoop::main().now();

@@ -129,11 +129,17 @@ void BlazeFaceDetector::work() {
                                           FaceDetectorResources::modelInputSize(mode), loadError);
     std::shared_ptr<FaceClassifier> classifier;
     if (network && options().classificationMode() == FaceDetectorClassificationMode::all) {
-        classifier = FaceClassifier::load(directory / FaceDetectorResources::eyeCascadeFileName,
-                                          directory / FaceDetectorResources::smileCascadeFileName, loadError);
+        std::string classifierError;
+        classifier =
+            FaceClassifier::load(directory / FaceDetectorResources::eyeCascadeFileName,
+                                 directory / FaceDetectorResources::smileCascadeFileName, classifierError);
+        // The estimates are extras: faces found without them are still faces.
+        if (!classifier) {
+            logOnce("Face classification is unavailable (" + classifierError +
+                    "); faces are reported without smile and eye estimates.");
+        }
     }
-    const bool usable =
-        network && (classifier || options().classificationMode() == FaceDetectorClassificationMode::none);
+    const bool usable = network != nullptr;
     if (!usable) {
         logOnce(loadError);
     }

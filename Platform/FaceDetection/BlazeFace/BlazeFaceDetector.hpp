@@ -41,8 +41,9 @@ class FaceClassifier;
 //
 // Files: the network for the performance mode and, for classification, the two
 // cascades, from the resource directory (FaceDetectorResources). Each worker loads its
-// own copies when it starts. A missing or unreadable file makes every answer an error
-// naming it; the message is logged once on stderr. Nothing throws.
+// own copies when it starts. A missing or unreadable network makes every answer an
+// error naming it; a missing or unreadable cascade only leaves the faces without their
+// estimates. Either is said once on stderr. Nothing throws.
 class BlazeFaceDetector final : public FaceDetector {
 public:
     struct Configuration {

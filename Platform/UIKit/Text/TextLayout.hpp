@@ -1,7 +1,7 @@
 #pragma once
 
 #include <CoreGraphics/CGGeometry.hpp>
-#include <UIKit/Text/NSTextAlignment.hpp>
+#include <UIKit/NSTextAlignment.hpp>
 #include <UIKit/UIColor.hpp>
 #include <UIKit/UIFont.hpp>
 

@@ -2,7 +2,7 @@
 #include "Platform/UIKit/Support/PixelTesting.hpp"
 #include "Platform/UIKit/Support/TestImages.hpp"
 
-#include <UIKit/UIRenderer.hpp>
+#include <UIKit/Rendering/Renderer.hpp>
 #include <UIKit/UIWindow.hpp>
 #include <gtest/gtest.h>
 
@@ -25,10 +25,10 @@ TEST(UIImageViewExt, ImageIsDrawnAsATemplateInTheGivenColour) {
     auto original = screen.view->image();
 
     setImageColor(*screen.view, UIColor::whiteColor());
-    auto white = UIRenderer::render(*screen.window);
+    auto white = Renderer::render(*screen.window);
     auto firstTemplate = screen.view->image();
     setImageColor(*screen.view, UIColor::colorWithRGBA(1, 0, 0));
-    auto red = UIRenderer::render(*screen.window);
+    auto red = Renderer::render(*screen.window);
 
     EXPECT_EQ(firstTemplate->renderingMode(), UIImageRenderingMode::alwaysTemplate);
     EXPECT_EQ(firstTemplate->cgImage(), original->cgImage());

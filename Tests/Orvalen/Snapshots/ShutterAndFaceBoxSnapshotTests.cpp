@@ -3,7 +3,7 @@
 #include "Platform/UIKit/Support/PixelTesting.hpp"
 #include "Support/TestClock.hpp"
 
-#include <UIKit/UIRenderer.hpp>
+#include <UIKit/Rendering/Renderer.hpp>
 #include <UIKit/UIWindow.hpp>
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ TEST(ShutterAndFaceBoxSnapshot, RendersRingDiscGapAndBoxOverThePreview) {
     face->setBoundingBox({40, 20, 80, 50});
     face->setNeedsDisplay();
 
-    auto image = UIRenderer::render(*window);
+    auto image = Renderer::render(*window);
     std::string error;
     ASSERT_TRUE(image->writePNG(snapshotPath("shutter-and-face-box.png"), &error)) << error;
 

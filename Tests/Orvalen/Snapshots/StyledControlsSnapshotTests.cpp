@@ -9,7 +9,7 @@
 #include "Orvalen/Views/UILabel/CBodyUILabel.hpp"
 #include "Orvalen/Views/UILabel/CHeaderUILabel.hpp"
 
-#include <UIKit/UIRenderer.hpp>
+#include <UIKit/Rendering/Renderer.hpp>
 #include <UIKit/UIWindow.hpp>
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ TEST(StyledControlsSnapshot, PanelMatchesTheReferencePicture) {
         send->widthAnchor().constraintEqualToConstant(60),
     });
 
-    auto image = UIRenderer::render(*window);
+    auto image = Renderer::render(*window);
     std::string error;
     ASSERT_TRUE(image->writePNG(snapshotPath("styled-controls.png"), &error)) << error;
     if (std::getenv("ORVALEN_UPDATE_REFERENCES")) {

@@ -1,6 +1,6 @@
 #include "Platform/AVFoundation/CaptureTestSupport.hpp"
 
-#include <UIKit/UIRenderer.hpp>
+#include <UIKit/Rendering/Renderer.hpp>
 #include <UIKit/UIView.hpp>
 #include <UIKit/UIWindow.hpp>
 
@@ -33,7 +33,7 @@ TEST_F(PreviewLayerDrawingTest, WindowShowsTheLatestPictureFillingTheLayerMirror
     session->startRunning();
 
     source->step();
-    auto image = UIRenderer::render(*window);
+    auto image = Renderer::render(*window);
 
     ASSERT_NE(image, nullptr);
     // Mirrored: blue on the left, red on the right; the fill crops top and bottom.

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -279,4 +280,75 @@ TEST_F(BundleLocalisation, LookupsFromSeveralThreadsAgree) {
     }
 
     EXPECT_EQ(wrong.load(), 0);
+}
+
+namespace {
+// Writes a binary catalogue as msgfmt lays it out (no hash table), with the entries in
+// the order given, which must be sorted by key. msgfmt itself never writes an empty
+// translation, so damaged and hand-made catalogues are made here.
+void writeCatalogue(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+    const auto count = std::uint32_t(entries.size());
+    const std::uint32_t keysAt = 28, valuesAt = keysAt + 8 * count;
+    std::uint32_t textAt = valuesAt + 8 * count;
+    std::vector<std::uint32_t> header = {0x950412de, 0, count, keysAt, valuesAt, 0, 0};
+    std::vector<std::uint32_t> keyTable, valueTable;
+    std::string texts;
+    for (const auto& [key, value] : entries) {
+        keyTable.insert(keyTable.end(), {std::uint32_t(key.size()), textAt + std::uint32_t(texts.size())});
+        texts += key + '\0';
+    }
+    for (const auto& [key, value] : entries) {
+        valueTable.insert(valueTable.end(),
+                          {std::uint32_t(value.size()), textAt + std::uint32_t(texts.size())});
+        texts += value + '\0';
+    }
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    for (const auto* table : {&header, &keyTable, &valueTable}) {
+        out.write(reinterpret_cast<const char*>(table->data()), std::streamsize(table->size() * 4));
+    }
+    out << texts;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+} // namespace
+
+TEST_F(BundleLocalisation, EmptyOrDamagedTranslationsCountAsMissing) {
+    const std::string charset = "Content-Type: text/plain; charset=UTF-8\n";
+    const std::string whole =
+        readFile(std::string(TEST_BUNDLES_DIR) + "/Main/locale/de/LC_MESSAGES/Greetings.mo");
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& catalogue)> write;
+    };
+    const Case cases[] = {
+        {"empty translations",
+         [&](const fs::path& catalogue) {
+             writeCatalogue(catalogue, {{"", charset}, {"Cancel", ""}, {"Hello", ""}});
+         }},
+        {"catalogue cut in half",
+         [&](const fs::path& catalogue) {
+             fs::create_directories(catalogue.parent_path());
+             std::ofstream(catalogue, std::ios::binary) << whole.substr(0, whole.size() / 2);
+         }},
+    };
+    setLanguage("de");
+    static int run = 0; // gettext keeps a catalogue it has loaded for the process's life
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDirectory dir("damaged-catalogue");
+        const std::string domain = "Damaged" + std::to_string(++run);
+        c.write(dir.path() / "locale/de/LC_MESSAGES" / (domain + ".mo"));
+        auto bundle = Bundle::bundleWithPath(dir.path().string(), domain, (dir.path() / "locale").string());
+
+        const std::string hello = bundle->localizedStringForKey("Hello");
+        const std::string cancel = bundle->localizedStringForKey("Cancel", "Fallback");
+
+        EXPECT_TRUE(hello == "Hello" || hello == "Hallo") << '"' << hello << '"';
+        EXPECT_TRUE(cancel == "Fallback" || cancel == "Abbrechen") << '"' << cancel << '"';
+    }
 }

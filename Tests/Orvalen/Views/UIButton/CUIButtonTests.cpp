@@ -6,7 +6,7 @@
 #include "Orvalen/Helpers/UIHelper.hpp"
 #include "Orvalen/Views/UIButton/CUIButton.hpp"
 
-#include <UIKit/UIRenderer.hpp>
+#include <UIKit/Rendering/Renderer.hpp>
 #include <UIKit/UIWindow.hpp>
 #include <gtest/gtest.h>
 
@@ -78,7 +78,7 @@ TEST(CUIButton, DrawsARoundedFillWithItsTitleAndAShadowDownAndRight) {
         button->heightAnchor().constraintEqualToConstant(50),
     });
 
-    auto image = UIRenderer::render(*window);
+    auto image = Renderer::render(*window);
 
     const auto main = rgba(65, 100, 236);
     EXPECT_TRUE(pixelNear(*image, 25, 45, main, 1));                // left of the title

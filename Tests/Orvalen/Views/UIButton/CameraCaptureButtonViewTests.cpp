@@ -2,8 +2,8 @@
 #include "Platform/UIKit/Support/PixelTesting.hpp"
 #include "Support/TestClock.hpp"
 
-#include <UIKit/UIAnimationCenter.hpp>
-#include <UIKit/UIRenderer.hpp>
+#include <UIKit/Rendering/Renderer.hpp>
+#include <UIKit/Testing/AnimationCenterTestApi.hpp>
 #include <UIKit/UIWindow.hpp>
 #include <gtest/gtest.h>
 
@@ -78,7 +78,7 @@ TEST(CameraCaptureButtonView, InactiveDiscIsDrawnGray) {
     screen.shutter->setIsButtonActive(false);
     advanceClock(0.5);
 
-    auto image = UIRenderer::render(*screen.window);
+    auto image = Renderer::render(*screen.window);
 
     EXPECT_TRUE(pixelNear(*image, 3 * 45, 3 * 45, rgba(128, 128, 128), 1));
 }
@@ -153,7 +153,7 @@ TEST(CameraCaptureButtonView, FirstDrawingSetsUpTheRingOnTheLayer) {
     auto layer = screen.shutter->layer();
     EXPECT_EQ(layer->borderWidth(), 0);
 
-    UIRenderer::render(*screen.window);
+    Renderer::render(*screen.window);
 
     EXPECT_EQ(layer->borderWidth(), CameraCaptureButtonView::Constants::borderWidth);
     EXPECT_EQ(layer->borderColor(), CGColor::white());
@@ -180,14 +180,14 @@ TEST(CameraCaptureButtonView, DiscColourFadesOverHalfASecond) {
     auto disc = screen.shutter->captureButton();
 
     screen.shutter->setIsButtonActive(false);
-    auto toGray = UIAnimationCenter::shared().runningAnimations(disc.get());
+    auto toGray = AnimationCenterTestApi::runningAnimations(disc.get());
     advanceClock(0.25);
-    auto halfWay = UIRenderer::render(*screen.window);
+    auto halfWay = Renderer::render(*screen.window);
     advanceClock(0.25);
-    auto done = UIRenderer::render(*screen.window);
+    auto done = Renderer::render(*screen.window);
 
     ASSERT_EQ(toGray.size(), 1u);
-    EXPECT_EQ(toGray[0].property, UIAnimatableProperty::backgroundColor);
+    EXPECT_EQ(toGray[0].property, detail::AnimatableProperty::backgroundColor);
     EXPECT_EQ(toGray[0].duration, 0.5);
     EXPECT_EQ(toGray[0].options, 0u);
     int channel = halfWay->pixel(3 * 45, 3 * 45).r;

@@ -3,7 +3,7 @@
 
 #include "Orvalen/Views/UIButton/CircularUIButton.hpp"
 
-#include <UIKit/UIRenderer.hpp>
+#include <UIKit/Rendering/Renderer.hpp>
 #include <UIKit/UIWindow.hpp>
 #include <gtest/gtest.h>
 
@@ -96,7 +96,7 @@ TEST(CircularUIButton, CornerRadiusIsHalfTheHeightAfterEveryLayout) {
 TEST(CircularUIButton, LargerImageIsScaledDownInsideTheCircle) {
     CircleScreen screen(CircularUIButton::makeWithImage(redImage(200, 100)), 60);
 
-    auto image = UIRenderer::render(*screen.window);
+    auto image = Renderer::render(*screen.window);
 
     // The image is drawn 60 x 30, centred: y 25 to 55 in the button's 60 points.
     EXPECT_EQ(screen.button->imageView()->imageRect(), (CGRect{0, 15, 60, 30}));

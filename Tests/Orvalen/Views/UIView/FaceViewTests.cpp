@@ -2,8 +2,8 @@
 #include "Platform/UIKit/Support/PixelTesting.hpp"
 #include "Support/TestClock.hpp"
 
+#include <UIKit/Rendering/Renderer.hpp>
 #include <UIKit/UIGraphics.hpp>
-#include <UIKit/UIRenderer.hpp>
 #include <UIKit/UIWindow.hpp>
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 namespace {
 // Rendered alone, on transparency, at scale 3: a 60 x 40 point face view.
 std::shared_ptr<CGImage> renderAlone(FaceView& view) {
-    return UIRenderer::renderView(view, 3);
+    return Renderer::renderView(view, 3);
 }
 
 bool isBlank(const CGImage& image) {

@@ -35,6 +35,22 @@ protected:
         cv::imwrite(path, cv::Mat(height, width, CV_8UC3, colour));
         return path;
     }
+    // A 16 x 16 JPEG (about 1 KB) whose frame header claims `height` rows.
+    std::string writeJpegWithHeight(const std::string& name, int height) {
+        std::vector<uchar> bytes;
+        cv::imencode(".jpg", cv::Mat(16, 16, CV_8UC3, cv::Scalar(90, 60, 30)), bytes);
+        for (std::size_t i = 0; i + 8 < bytes.size(); ++i) {
+            if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) { // start of frame: length, precision, height
+                bytes[i + 5] = uchar(height >> 8);
+                bytes[i + 6] = uchar(height & 0xFF);
+                break;
+            }
+        }
+        auto path = (folder / name).string();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path;
+    }
     std::string writeGarbage(const std::string& name) {
         auto path = (folder / name).string();
         std::ofstream(path) << "this is not a picture";
@@ -124,5 +140,50 @@ TEST_F(FileFrameSourceTest, UnreadableFilesSayWhyAndProduceNothing) {
         EXPECT_FALSE(produced) << c.path;
         EXPECT_NE(message.find(c.says), std::string::npos) << message;
         EXPECT_NE(message.find("Camera source"), std::string::npos) << message;
+    }
+}
+
+TEST_F(FileFrameSourceTest, ExtremeImageShapesKeepAPixelOnEachSideAndReachTheSession) {
+    struct Case {
+        int width, height;
+        bool inFolder;
+        cv::Size shown;
+        // A small JPEG whose height field says `height` while its data holds 16 rows.
+        bool damagedHeight = false;
+    };
+    const Case cases[] = {
+        {2560, 1, false, {1280, 1}}, {20000, 2, false, {1280, 1}}, {1, 4000, false, {1, 1280}},
+        {2560, 1, true, {1280, 1}},  {1, 4000, true, {1, 1280}},   {16, 65000, false, {1, 1280}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) +
+                     (c.inFolder ? " in a folder" : "") + (c.damagedHeight ? " in a damaged JPEG" : ""));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const auto image = c.damagedHeight ? writeJpegWithHeight("damaged.jpg", c.height)
+                                           : writeImage("extreme.png", {90, 60, 30}, c.width, c.height);
+        auto source = FileFrameSource::make(c.inFolder ? folder.string() : image);
+        auto session = AVCaptureSession::make();
+        auto output = AVCaptureVideoDataOutput::make();
+        auto delegate = std::make_shared<RecordingSampleDelegate>();
+        auto videoQueue = DispatchQueue::make("videoQueue");
+        output->setSampleBufferDelegate(delegate, videoQueue);
+        session->addInput(
+            AVCaptureDeviceInput::make(AVCaptureDevice::makeCamera(AVCaptureDevicePosition::front, source)));
+        session->addOutput(output);
+        session->startRunning();
+
+        auto frames = collect(*source, 1);
+        videoQueue->waitUntilIdle();
+        session->stopRunning();
+
+        EXPECT_TRUE(source->isReadable());
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(frames[0].image.size(), c.shown);
+        if (!c.damagedHeight) {
+            EXPECT_EQ(blueOf(frames[0]), 90);
+        }
+        ASSERT_EQ(delegate->samples().size(), 1u);
+        EXPECT_TRUE(CMSampleBufferGetImageBuffer(delegate->samples()[0]));
     }
 }

@@ -416,7 +416,7 @@ TEST(BlazeFaceDetector, AnOverloadedAnswerWaitsForTheAnswersOfEarlierRequests) {
     EXPECT_EQ(overloaded, (std::vector<bool>{false, true, false}));
 }
 
-// Missing or broken files: every answer is an error naming the file; the message is
+// A missing or broken network: every answer is an error naming the file; the message is
 // logged once, however many requests fail.
 namespace {
 
@@ -448,18 +448,6 @@ const BrokenInstallation brokenInstallations[] = {
          std::ofstream(dir / "face_detection_front_128x128_barracuda.onnx") << "not a network";
      },
      "face_detection_front_128x128_barracuda.onnx", "Face detection model could not be read: "},
-    {"NoCascade", FaceDetectorClassificationMode::all,
-     [](const std::filesystem::path& dir) {
-         copyBundleFile(dir, "face_detection_front_128x128_barracuda.onnx");
-     },
-     "haarcascade_eye.xml", "Face classification cascade not found: "},
-    {"GarbledCascade", FaceDetectorClassificationMode::all,
-     [](const std::filesystem::path& dir) {
-         copyBundleFile(dir, "face_detection_front_128x128_barracuda.onnx");
-         copyBundleFile(dir, "haarcascade_eye.xml");
-         std::ofstream(dir / "haarcascade_smile.xml") << "<opencv_storage>";
-     },
-     "haarcascade_smile.xml", "Face classification cascade could not be read: "},
 };
 
 class BlazeFaceDetectorBrokenInstallation : public testing::TestWithParam<BrokenInstallation> {};
@@ -511,3 +499,59 @@ TEST_P(BlazeFaceDetectorBrokenInstallation, AnswersWithAnErrorNamingTheFileLogge
 INSTANTIATE_TEST_SUITE_P(BlazeFaceDetector, BlazeFaceDetectorBrokenInstallation,
                          testing::ValuesIn(brokenInstallations),
                          [](const auto& info) { return info.param.name; });
+
+// Without the cascades only the estimates are lost: faces are still found, and the
+// log says once why they come without estimates.
+TEST(BlazeFaceDetector, MissingOrUnreadableCascadeLeavesFacesWithoutEstimatesSaidOnce) {
+    struct Case {
+        const char* name;
+        void (*prepare)(const std::filesystem::path& dir);
+        const char* missingFile;
+        const char* messageStart;
+    };
+    const Case cases[] = {
+        {"NoCascade", [](const std::filesystem::path&) {}, "haarcascade_eye.xml",
+         "Face classification cascade not found: "},
+        {"GarbledCascade",
+         [](const std::filesystem::path& dir) {
+             copyBundleFile(dir, "haarcascade_eye.xml");
+             std::ofstream(dir / "haarcascade_smile.xml") << "<opencv_storage>";
+         },
+         "haarcascade_smile.xml", "Face classification cascade could not be read: "},
+    };
+    auto image = imageOf(photo("faces/astronaut.jpg"));
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dir = freshDirectory(c.name);
+        copyBundleFile(dir, "face_detection_front_128x128_barracuda.onnx");
+        c.prepare(dir);
+        BlazeFaceDetector::Configuration configuration;
+        configuration.resourceDirectory = dir;
+        AnswerLog log;
+        testing::internal::CaptureStderr();
+
+        {
+            auto detector = BlazeFaceDetector::make(
+                optionsFor(FaceDetectorPerformanceMode::fast, FaceDetectorClassificationMode::all),
+                configuration);
+            for (int i = 0; i < 3; ++i) {
+                detector->process(image, log.record());
+            }
+            ASSERT_TRUE(log.waitForAll());
+        }
+        std::string logged = testing::internal::GetCapturedStderr();
+        std::filesystem::remove_all(dir);
+
+        for (std::size_t i = 0; i < log.size(); ++i) {
+            ASSERT_FALSE(log[i].error) << log[i].error->message;
+            ASSERT_TRUE(log[i].faces && log[i].faces->size() == 1);
+            const Face& face = log[i].faces->front();
+            EXPECT_FALSE(face.smilingProbability() || face.leftEyeOpenProbability() ||
+                         face.rightEyeOpenProbability());
+        }
+        EXPECT_EQ(occurrences(logged, "classification is unavailable"), 1u) << logged;
+        EXPECT_EQ(occurrences(logged, std::string(c.messageStart) + (dir / c.missingFile).string()), 1u)
+            << logged;
+    }
+}

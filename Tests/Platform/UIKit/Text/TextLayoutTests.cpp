@@ -1,4 +1,4 @@
-#include "TestFonts.hpp"
+#include "Platform/UIKit/Support/TestFonts.hpp"
 
 #include <UIKit/Text/TextLayout.hpp>
 
