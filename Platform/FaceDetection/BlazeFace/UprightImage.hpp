@@ -38,6 +38,16 @@ struct UprightImage {
     // another pixel format.
     static cv::Mat grayCopy(const CVPixelBuffer& buffer, const cv::Rect& stored);
 
+    // `plane` (8-bit, any channel count) reduced to `size` by averaging areas, as OpenCV's
+    // area resize does, at a cost that stays well under a millisecond up to 3840 x 2160:
+    // - by a whole factor of 3 or more: the very pixels OpenCV's area resize gives, from a
+    //   box filter of our own (OpenCV's own takes milliseconds at large factors);
+    // - by a fractional factor, for a `large` frame (above 1280 x 720): first a box filter
+    //   by the whole part of half the factor, then OpenCV's area resize of the rest (close
+    //   to, not the same as, one area resize; OpenCV's alone takes 3 ms at 1920 x 1080);
+    // - otherwise OpenCV's area resize.
+    static void shrink(const cv::Mat& plane, cv::Size size, bool large, cv::Mat& out);
+
     // `image` turned and mirrored as `orientation` says, as a new matrix (or `image`
     // itself for `up` and unknown values).
     static cv::Mat orient(const cv::Mat& image, UIImageOrientation orientation);

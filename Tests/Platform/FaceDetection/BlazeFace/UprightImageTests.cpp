@@ -120,3 +120,51 @@ TEST(UprightImage, GreyCopyOfARegionTurnedUprightIsThatRegionOfTheUprightPicture
         }
     }
 }
+
+TEST(UprightImage, ShrinkingByAWholeFactorGivesTheVeryPixelsOfOpenCVsAreaResize) {
+    // Factors the camera sizes meet (5, 10, 15, 30) and others; rows of every length
+    // against the vector widths; one, two and four channels (luma, chroma, BGRA).
+    struct Case {
+        int factor, width, height, type;
+    };
+    const Case cases[] = {{3, 7, 5, CV_8UC1},     {5, 256, 144, CV_8UC1},  {5, 128, 72, CV_8UC2},
+                          {10, 128, 72, CV_8UC1}, {15, 256, 144, CV_8UC1}, {15, 128, 72, CV_8UC2},
+                          {30, 64, 36, CV_8UC2},  {7, 33, 9, CV_8UC4},     {257, 2, 1, CV_8UC1}};
+    cv::RNG random(11);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.factor) + " to " + std::to_string(c.width) + "x" +
+                     std::to_string(c.height) + " with " + std::to_string(CV_MAT_CN(c.type)) + " channels");
+        cv::Mat plane(c.height * c.factor, c.width * c.factor, c.type);
+        random.fill(plane, cv::RNG::UNIFORM, 0, 256);
+        plane.row(0).setTo(cv::Scalar::all(255)); // sums at their largest
+        cv::Mat expected;
+        cv::resize(plane, expected, {c.width, c.height}, 0, 0, cv::INTER_AREA);
+
+        cv::Mat shrunk;
+        UprightImage::shrink(plane, {c.width, c.height}, true, shrunk);
+
+        ASSERT_EQ(shrunk.size(), expected.size());
+        ASSERT_EQ(shrunk.type(), expected.type());
+        EXPECT_EQ(cv::norm(shrunk, expected, cv::NORM_INF), 0.0);
+    }
+}
+
+TEST(UprightImage, ShrinkingALargeFrameByAFractionalFactorStaysCloseToOpenCVsAreaResize) {
+    // A photo in a 1920x1080 frame brought to the accurate network's 256 pixels: 7.5 times.
+    const cv::Mat rgb = PhotoFrames::fitInto(
+        PhotoFrames::loadRGB(PhotoFrames::dataDirectory() / "faces/einstein.jpg"), {1920, 1080});
+    cv::Mat gray;
+    cv::cvtColor(rgb, gray, cv::COLOR_RGB2GRAY);
+    cv::Mat expected;
+    cv::resize(gray, expected, {256, 144}, 0, 0, cv::INTER_AREA);
+
+    cv::Mat shrunk;
+    UprightImage::shrink(gray, {256, 144}, true, shrunk);
+
+    ASSERT_EQ(shrunk.size(), expected.size());
+    cv::Mat difference;
+    cv::absdiff(shrunk, expected, difference);
+    EXPECT_LE(cv::mean(difference)[0], 1.0);
+    EXPECT_LE(cv::norm(difference, cv::NORM_INF), 16.0);
+}
