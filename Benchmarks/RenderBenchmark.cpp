@@ -1,9 +1,15 @@
 // Rendering a full phone screen: a 390 x 844 point window at scale 3 with about 30
 // layers (preview picture, shutter, face box, controls, a rounded sheet with a shadow,
-// a half-transparent veil), composited into a reused frame buffer.
+// a half-transparent veil), composited into a reused frame buffer. And the camera
+// screen's preview container over a camera picture, with and without its full-screen
+// blur at full effect.
+#include "Orvalen/Helpers/CameraManager.hpp"
 #include "Orvalen/Views/UIButton/CameraCaptureButtonView.hpp"
+#include "Orvalen/Views/UIView/CameraUIView.hpp"
 #include "Orvalen/Views/UIView/FaceView.hpp"
 
+#include <AVFoundation/AVCaptureDevice.hpp>
+#include <AVFoundation/FrameSources/SyntheticFrameSource.hpp>
 #include <UIKit/Rendering/Renderer.hpp>
 #include <UIKit/UIWindow.hpp>
 #include <benchmark/benchmark.h>
@@ -110,6 +116,50 @@ void BM_RenderFullScreenAtScale3(benchmark::State& state) {
     state.counters["layers"] = layerCount(*window->layer());
 }
 BENCHMARK(BM_RenderFullScreenAtScale3)->Unit(benchmark::kMillisecond);
+
+// The preview as the camera screen builds it: the container at the window's bounds with
+// the session's preview layer showing a 1080 x 1920 camera picture, the missing-face
+// panel shown, the close and flip buttons, and the shutter on the root view. With
+// `blur` 1 the preview is blurred at full effect, the blur view over the whole container.
+void BM_RenderPreviewScreen(benchmark::State& state) {
+    auto source = SyntheticFrameSource::make(1080, 1920);
+    AVCaptureDevice::setDevices({AVCaptureDevice::makeCamera(AVCaptureDevicePosition::front, source)});
+    auto manager = CameraManager::make({});
+    auto window = UIWindow::make({390, 844}, 3);
+    window->setSafeAreaInsets({47, 0, 34, 0});
+    window->setBackgroundColor(UIColor::whiteColor());
+    auto container = CameraUIView::make(window->bounds());
+    window->addSubview(container);
+    manager->setupCameraView(container);
+    container->addViews();
+    for (CGRect frame : {CGRect{20, 57, 30, 30}, CGRect{330, 719, 40, 40}}) {
+        auto button = UIButton::make();
+        button->setFrame(frame);
+        button->setBackgroundColor(UIColor::colorWithWhite(0, 0.3f));
+        container->addSubview(button);
+    }
+    auto shutter = CameraCaptureButtonView::make();
+    shutter->setFrame({160, 704, 70, 70});
+    window->addSubview(shutter);
+    source->step();
+    container->showMissingFace(false);
+    if (state.range(0) != 0) {
+        // No fade: the blur is at full effect at once.
+        container->blurrPreview(0);
+    }
+
+    auto frame = CGImage::make(1170, 2532);
+    Renderer::renderInto(*window, *frame);
+    for (auto _ : state) {
+        Renderer::renderInto(*window, *frame);
+        benchmark::DoNotOptimize(frame->data());
+    }
+    state.counters["layers"] = layerCount(*window->layer());
+    manager->stopCamera();
+    manager->dataOutput()->sampleBufferCallbackQueue()->waitUntilIdle();
+    AVCaptureDevice::resetToDefaults();
+}
+BENCHMARK(BM_RenderPreviewScreen)->ArgName("blur")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -18,6 +18,7 @@
 #include <Foundation/Bundle.hpp>
 #include <UIKit/NSLayoutConstraint.hpp>
 #include <UIKit/Rendering/Renderer.hpp>
+#include <UIKit/UIApplication.hpp>
 #include <UIKit/UIFont.hpp>
 #include <UIKit/UIView.hpp>
 #include <UIKit/UIWindow.hpp>
@@ -33,6 +34,19 @@
 
 namespace {
 const char* const kDefaultClip = ORVALEN_SOURCE_DIR "/Examples/HostApp/Resources/default_clip.avi";
+
+// A desktop has no settings app: the host says what it would open instead.
+class PrintingURLOpener : public UIApplication::URLOpener {
+public:
+    bool canOpenURL(const NSURL& url) override {
+        return url.absoluteString() == UIApplicationOpenSettingsURLString();
+    }
+    bool openURL(const NSURL& url, const UIApplicationOpenURLOptions&) override {
+        std::printf("Would open %s: the application's page in the system settings.\n",
+                    url.absoluteString().c_str());
+        return true;
+    }
+};
 
 std::string positionName(AVCaptureDevicePosition position) {
     switch (position) {
@@ -136,6 +150,7 @@ int main(int argc, char** argv) {
     const HostOptions& options = parsed.options;
     RunLoop& loop = RunLoop::main();
     loop.setClock(std::make_shared<SteadyClock>());
+    UIApplication::shared().setURLOpener(std::make_shared<PrintingURLOpener>());
     registerHostFonts();
 
     std::error_code error;

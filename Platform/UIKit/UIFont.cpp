@@ -74,9 +74,17 @@ std::shared_ptr<UIFont> UIFont::fontWithName(const std::string& fontName, CGFloa
 }
 
 std::shared_ptr<UIFont> UIFont::systemFontOfSize(CGFloat fontSize) {
+    return systemFace("sans-serif", 400, fontSize);
+}
+
+std::shared_ptr<UIFont> UIFont::boldSystemFontOfSize(CGFloat fontSize) {
+    return systemFace("sans-serif:bold", 700, fontSize);
+}
+
+std::shared_ptr<UIFont> UIFont::systemFace(const char* description, int weight, CGFloat fontSize) {
     auto& system = TextSystem::shared();
     auto lock = system.lock();
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(description));
     FcConfigSubstitute(system.config(), pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
@@ -90,7 +98,7 @@ std::shared_ptr<UIFont> UIFont::systemFontOfSize(CGFloat fontSize) {
     FcPatternDestroy(pattern);
     if (!font) {
         // No font at all on the system: Pango still draws with its own fallback.
-        font.reset(new UIFont("sans-serif", "sans-serif", fontSize, 400, Slant::normal, FC_WIDTH_NORMAL));
+        font.reset(new UIFont("sans-serif", "sans-serif", fontSize, weight, Slant::normal, FC_WIDTH_NORMAL));
     }
     return font;
 }

@@ -17,6 +17,8 @@ public:
     static std::shared_ptr<UIFont> fontWithName(const std::string& fontName, CGFloat fontSize);
     // The platform's sans face at `fontSize` points.
     static std::shared_ptr<UIFont> systemFontOfSize(CGFloat fontSize);
+    // The bold weight of the platform's sans face at `fontSize` points.
+    static std::shared_ptr<UIFont> boldSystemFontOfSize(CGFloat fontSize);
     // The size of text in labels and buttons that were given no font.
     static CGFloat labelFontSize() { return 17; }
     // What a label or button whose font is none shows: the system face at 17 points.
@@ -43,6 +45,9 @@ public:
     }
 
 private:
+    // The best match for a fontconfig `description`; a face of `weight` drawn by Pango's
+    // fallback when the system has no font at all.
+    static std::shared_ptr<UIFont> systemFace(const char* description, int weight, CGFloat fontSize);
     UIFont(std::string fontName, std::string familyName, CGFloat pointSize, int weight, Slant slant,
            int width)
         : fontName_(std::move(fontName)), familyName_(std::move(familyName)), pointSize_(pointSize),

@@ -1,6 +1,10 @@
 #include <UIKit/UIWindow.hpp>
 
+#include <UIKit/Presentation/Transition.hpp>
 #include <UIKit/UIScreen.hpp>
+#include <UIKit/UIViewController.hpp>
+
+#include <Dispatch/RunLoop.hpp>
 
 std::shared_ptr<UIWindow> UIWindow::make(const CGSize& size, CGFloat scale) {
     auto window = UIView::make<UIWindow>(CGRect{0, 0, size.width, size.height});
@@ -14,6 +18,33 @@ void UIWindow::setSafeAreaInsets(const UIEdgeInsets& insets) {
     }
     safeAreaInsets_ = insets;
     safeAreaInsetsChanged({});
+}
+
+void UIWindow::setRootViewController(const std::shared_ptr<UIViewController>& controller) {
+    if (controller == rootViewController_) {
+        return;
+    }
+    auto former = std::move(rootViewController_);
+    rootViewController_ = controller;
+    detail::AppearanceChange leaving;
+    if (former) {
+        leaving = detail::AppearanceChange(former, false, false);
+        if (const auto& view = former->viewIfLoaded(); view && view->superview().get() == this) {
+            view->removeFromSuperview();
+        }
+    }
+    detail::AppearanceChange coming;
+    if (controller) {
+        const auto& view = controller->view();
+        view->setFrame(bounds());
+        view->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+        coming = detail::AppearanceChange(controller, true, false);
+        insertSubview(view, 0);
+    }
+    RunLoop::main().post([leaving, coming] {
+        leaving.end();
+        coming.end();
+    });
 }
 
 std::shared_ptr<UIView> UIWindow::touchDown(const CGPoint& point) {

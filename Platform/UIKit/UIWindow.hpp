@@ -6,10 +6,15 @@
 
 #include <memory>
 
+class UIViewController;
+
 // The root of a screen's view tree: a view with a size in points, a scale (pixels per
 // point, 3 on a phone) and safe-area insets (the parts of the screen that bars and
 // rounded corners cover), which the host application or a test sets. The window keeps
 // the constraint layout of its tree.
+//
+// The root view controller's view fills the window, beneath whatever controllers
+// present over it.
 //
 // Touches enter here: `touchDown` hit-tests the window point and delivers the touch to
 // the chosen view, which keeps it until `touchUp` (or `touchCancel`). Pending layout
@@ -21,6 +26,14 @@ public:
 
     CGFloat scale() const { return scale_; }
     void setScale(CGFloat scale) { scale_ = scale > 0 ? scale : 1; }
+
+    // The controller whose view fills the window; none at first.
+    const std::shared_ptr<UIViewController>& rootViewController() const { return rootViewController_; }
+    // Installs `controller`'s view at the window's bounds, following its size, beneath
+    // presented controllers, and takes the former root's view out. The former root's
+    // `viewWillDisappear` and the new one's `viewWillAppear` run inside the call, the
+    // "did" calls on a later turn of the main loop, none of them animated.
+    void setRootViewController(const std::shared_ptr<UIViewController>& controller);
 
     UIEdgeInsets safeAreaInsets() const override { return safeAreaInsets_; }
     void setSafeAreaInsets(const UIEdgeInsets& insets);
@@ -40,6 +53,7 @@ protected:
 private:
     CGFloat scale_ = 1;
     UIEdgeInsets safeAreaInsets_{};
+    std::shared_ptr<UIViewController> rootViewController_;
     std::shared_ptr<UIView> touchView_;
     CGPoint lastTouch_{};
 };

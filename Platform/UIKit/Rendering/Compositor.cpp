@@ -1,8 +1,10 @@
 #include <UIKit/Rendering/Compositor.hpp>
 
 #include <UIKit/Animation/AnimationCenter.hpp>
+#include <UIKit/Rendering/BackdropBlur.hpp>
 #include <UIKit/Rendering/ViewDrawing.hpp>
 #include <UIKit/UIView.hpp>
+#include <UIKit/UIVisualEffectView.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -161,6 +163,16 @@ void Compositor::drawLayer(cairo_t* cr, CALayer& layer) {
     cairo_translate(cr, -layer.anchorPoint().x * size.width - g.bounds.origin.x,
                     -layer.anchorPoint().y * size.height - g.bounds.origin.y);
     CGRect bounds{g.bounds.origin, size};
+
+    if (auto* effectView = dynamic_cast<UIVisualEffectView*>(view)) {
+        // What lies beneath, blurred, comes first; the view's own content draws over it.
+        cairo_save(cr);
+        cairo_new_path(cr);
+        roundedRect(cr, bounds, layer.cornerRadius(), layer.maskedCorners());
+        cairo_clip(cr);
+        detail::BackdropBlur::draw(cr, bounds, detail::BackdropBlur::amountOnScreen(*effectView), opacity);
+        cairo_restore(cr);
+    }
 
     // A layer that masks to its bounds clips its own shadow away, as on the platform.
     auto shadow = layer.shadowColor();

@@ -17,9 +17,9 @@ class ViewDrawing;
 // and opacity: shadow (blurred by its radius, offset, in its colour and opacity),
 // background with corner radius and masked corners, contents, what its view drew, the
 // layer's own `drawInContext`, sublayers (clipped to the rounded bounds when the layer
-// masks to bounds), then the border. Hidden layers are skipped; views show their
-// presentation values (alpha, background colour, frame, transform) while an animation
-// runs.
+// masks to bounds), then the border; a visual-effect view first draws its blurred
+// backdrop (BackdropBlur). Hidden layers are skipped; views show their presentation
+// values (alpha, background colour, frame, transform) while an animation runs.
 //
 // Made by the renderer for one pass; its key lets the compositor read what views drew.
 class Compositor {

@@ -75,6 +75,18 @@ TEST(UIFont, DefaultFontIsTheSystemSansFaceAtSeventeenPoints) {
     EXPECT_EQ(TextLayout::resolvedFaceName(nullptr), fallback->fontName());
 }
 
+TEST(UIFont, TheBoldSystemFontIsTheSystemFamilyInBold) {
+    auto regular = UIFont::systemFontOfSize(17);
+
+    auto bold = UIFont::boldSystemFontOfSize(17);
+
+    ASSERT_NE(bold, nullptr);
+    EXPECT_EQ(bold->familyName(), regular->familyName());
+    EXPECT_EQ(bold->pointSize(), 17);
+    EXPECT_GE(bold->weight(), 600);
+    EXPECT_LT(regular->weight(), 600);
+}
+
 TEST(UIFont, FontWithSizeKeepsTheFace) {
     registerJosefinSans();
     auto font = UIFont::fontWithName("JosefinSans-SemiBold", 20);
