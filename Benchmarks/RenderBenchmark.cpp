@@ -10,6 +10,7 @@
 
 #include <AVFoundation/AVCaptureDevice.hpp>
 #include <AVFoundation/FrameSources/SyntheticFrameSource.hpp>
+#include <Dispatch/Testing/RunLoopTestApi.hpp>
 #include <UIKit/Rendering/Renderer.hpp>
 #include <UIKit/UIWindow.hpp>
 #include <benchmark/benchmark.h>
@@ -120,7 +121,8 @@ BENCHMARK(BM_RenderFullScreenAtScale3)->Unit(benchmark::kMillisecond);
 // The preview as the camera screen builds it: the container at the window's bounds with
 // the session's preview layer showing a 1080 x 1920 camera picture, the missing-face
 // panel shown, the close and flip buttons, and the shutter on the root view. With
-// `blur` 1 the preview is blurred at full effect, the blur view over the whole container.
+// `blur` 1 the preview is blurred at full effect, the blur view over the whole container;
+// with `blur` 2 the blur is faint, as in the first frames of a fade (0.05 s into 0.25 s).
 void BM_RenderPreviewScreen(benchmark::State& state) {
     auto source = SyntheticFrameSource::make(1080, 1920);
     AVCaptureDevice::setDevices({AVCaptureDevice::makeCamera(AVCaptureDevicePosition::front, source)});
@@ -143,9 +145,13 @@ void BM_RenderPreviewScreen(benchmark::State& state) {
     window->addSubview(shutter);
     source->step();
     container->showMissingFace(false);
-    if (state.range(0) != 0) {
+    if (state.range(0) == 1) {
         // No fade: the blur is at full effect at once.
         container->blurrPreview(0);
+    } else if (state.range(0) == 2) {
+        RunLoopTestApi::installManualClock();
+        container->blurrPreview(0.25);
+        RunLoopTestApi::advance(0.05);
     }
 
     auto frame = CGImage::make(1170, 2532);
@@ -159,7 +165,7 @@ void BM_RenderPreviewScreen(benchmark::State& state) {
     manager->dataOutput()->sampleBufferCallbackQueue()->waitUntilIdle();
     AVCaptureDevice::resetToDefaults();
 }
-BENCHMARK(BM_RenderPreviewScreen)->ArgName("blur")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderPreviewScreen)->ArgName("blur")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

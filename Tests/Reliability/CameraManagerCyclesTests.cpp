@@ -1,8 +1,8 @@
 #include "Orvalen/Helpers/CameraManager.hpp"
 #include "Reliability/ReliabilityRun.hpp"
+#include "Reliability/TwoCameras.hpp"
 #include "Support/TestClock.hpp"
 
-#include <AVFoundation/FrameSources/SyntheticFrameSource.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,21 +46,11 @@ private:
 // it began, with one camera input and one connection, in as much memory.
 TEST(CameraManagerCycles, StopStartAndSwitchWithFramesFlowingCompleteEveryTime) {
     const long cycles = reliability::size("ORVALEN_CYCLES", 300);
-    AVCaptureDevice::resetToDefaults();
-    auto front = SyntheticFrameSource::make(32, 24, 30.0, "front");
-    auto back = SyntheticFrameSource::make(32, 24, 30.0, "back");
-    AVCaptureDevice::setDevices({AVCaptureDevice::makeCamera(AVCaptureDevicePosition::front, front),
-                                 AVCaptureDevice::makeCamera(AVCaptureDevicePosition::back, back)});
+    reliability::TwoCameras cameras;
     auto delegate = std::make_shared<CountingDelegate>();
     auto manager = CameraManager::make(delegate);
     manager->setupCameraView(UIView::make({0, 0, 390, 844}));
-    std::atomic<bool> done{false};
-    std::thread cameras([&] {
-        while (!done.load()) {
-            front->step();
-            back->step();
-        }
-    });
+    cameras.keepStepping();
     std::vector<int> completions(std::size_t(cycles), 0);
     const long residentAtStart = reliability::residentKiB();
     reliability::Stopwatch stopwatch;
@@ -75,8 +65,7 @@ TEST(CameraManagerCycles, StopStartAndSwitchWithFramesFlowingCompleteEveryTime) 
     }
     manager->sessionQueue()->waitUntilIdle();
     pumpMainLoop();
-    done = true;
-    cameras.join();
+    cameras.stopStepping();
     manager->dataOutput()->sampleBufferCallbackQueue()->waitUntilIdle();
     pumpMainLoop();
     const long residentAtEnd = reliability::residentKiB();
@@ -96,5 +85,4 @@ TEST(CameraManagerCycles, StopStartAndSwitchWithFramesFlowingCompleteEveryTime) 
     if (reliability::residentMemoryMeansSomething()) {
         EXPECT_LT(residentAtEnd - residentAtStart, reliability::flatMemoryKiB);
     }
-    AVCaptureDevice::resetToDefaults();
 }

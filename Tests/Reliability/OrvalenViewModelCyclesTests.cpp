@@ -1,8 +1,8 @@
 #include "Orvalen/ViewModels/OrvalenViewModel.hpp"
 #include "Reliability/ReliabilityRun.hpp"
+#include "Reliability/TwoCameras.hpp"
 #include "Support/TestClock.hpp"
 
-#include <AVFoundation/FrameSources/SyntheticFrameSource.hpp>
 #include <FaceDetection/Testing/ScriptedFaceDetector.hpp>
 #include <gtest/gtest.h>
 
@@ -26,23 +26,13 @@ public:
 // detector request is left without its answer.
 TEST(OrvalenViewModelCycles, StopStartSwitchAndPicturesLeaveNoRequestOutstanding) {
     const long cycles = reliability::size("ORVALEN_CYCLES", 300);
-    AVCaptureDevice::resetToDefaults();
     auto script = ScriptedFaceDetector::install();
     script->setAnswer(ScriptedFaceDetector::Answer::found({CGRect(10, 10, 40, 40)}));
-    auto front = SyntheticFrameSource::make(32, 24, 30.0, "front");
-    auto back = SyntheticFrameSource::make(32, 24, 30.0, "back");
-    AVCaptureDevice::setDevices({AVCaptureDevice::makeCamera(AVCaptureDevicePosition::front, front),
-                                 AVCaptureDevice::makeCamera(AVCaptureDevicePosition::back, back)});
+    reliability::TwoCameras cameras;
     auto screen = std::make_shared<CountingScreen>();
     auto viewModel = DefaultOrvalenViewModel::make(screen);
     viewModel->cameraManager()->setupCameraView(UIView::make({0, 0, 390, 844}));
-    std::atomic<bool> done{false};
-    std::thread cameras([&] {
-        while (!done.load()) {
-            front->step();
-            back->step();
-        }
-    });
+    cameras.keepStepping();
     std::vector<int> completions(std::size_t(cycles), 0);
     const long residentAtStart = reliability::residentKiB();
     reliability::Stopwatch stopwatch;
@@ -59,8 +49,7 @@ TEST(OrvalenViewModelCycles, StopStartSwitchAndPicturesLeaveNoRequestOutstanding
         ASSERT_TRUE(RunLoop::main().runUntil([&] { return script->requestCount() > requestsBefore; }, 60));
     }
     viewModel->cameraManager()->sessionQueue()->waitUntilIdle();
-    done = true;
-    cameras.join();
+    cameras.stopStepping();
     viewModel->cameraManager()->dataOutput()->sampleBufferCallbackQueue()->waitUntilIdle();
     pumpMainLoop();
     const long residentAtEnd = reliability::residentKiB();
@@ -78,5 +67,4 @@ TEST(OrvalenViewModelCycles, StopStartSwitchAndPicturesLeaveNoRequestOutstanding
     if (reliability::residentMemoryMeansSomething()) {
         EXPECT_LT(residentAtEnd - residentAtStart, reliability::flatMemoryKiB);
     }
-    AVCaptureDevice::resetToDefaults();
 }

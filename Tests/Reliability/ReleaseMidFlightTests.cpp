@@ -1,8 +1,8 @@
 #include "Orvalen/ViewModels/OrvalenViewModel.hpp"
 #include "Reliability/ReliabilityRun.hpp"
+#include "Reliability/TwoCameras.hpp"
 #include "Support/TestClock.hpp"
 
-#include <AVFoundation/FrameSources/SyntheticFrameSource.hpp>
 #include <FaceDetection/Testing/ScriptedFaceDetector.hpp>
 #include <gtest/gtest.h>
 
@@ -26,13 +26,9 @@ public:
 // screen afterwards.
 TEST(ReleaseMidFlight, ViewModelReleasedWithWorkInFlightIsFreedAndCallsNobody) {
     const long rounds = reliability::size("ORVALEN_RELEASE_ROUNDS", 40);
-    AVCaptureDevice::resetToDefaults();
     auto script = ScriptedFaceDetector::install();
     script->setAnswer(ScriptedFaceDetector::Answer::found({CGRect(1, 2, 30, 30)}));
-    auto front = SyntheticFrameSource::make(32, 24, 30.0, "front");
-    auto back = SyntheticFrameSource::make(32, 24, 30.0, "back");
-    AVCaptureDevice::setDevices({AVCaptureDevice::makeCamera(AVCaptureDevicePosition::front, front),
-                                 AVCaptureDevice::makeCamera(AVCaptureDevicePosition::back, back)});
+    reliability::TwoCameras cameras;
     long freed = 0, switchesCompleted = 0, callsAfterRelease = 0, answersHeld = 0;
     const long residentAtStart = reliability::residentKiB();
     reliability::Stopwatch stopwatch;
@@ -50,7 +46,7 @@ TEST(ReleaseMidFlight, ViewModelReleasedWithWorkInFlightIsFreedAndCallsNobody) {
         auto videoQueue = manager->dataOutput()->sampleBufferCallbackQueue();
         // Answers for the first sixteen frames, so that the screen hears from the model.
         for (int i = 0; i < 16; ++i) {
-            front->step();
+            cameras.front->step();
             videoQueue->waitUntilIdle();
         }
         pumpMainLoop();
@@ -60,9 +56,9 @@ TEST(ReleaseMidFlight, ViewModelReleasedWithWorkInFlightIsFreedAndCallsNobody) {
         bool switched = false;
         viewModel->flipCamera([&switched] { switched = true; });
         viewModel->setTakePicture(true);
-        front->step();
+        cameras.front->step();
         videoQueue->waitUntilIdle(); // the still image is now on its way to the main queue
-        front->step();               // and this frame still on its way to the model
+        cameras.front->step();       // and this frame still on its way to the model
         answersHeld += long(script->heldRequests());
 
         screen->released = true;
@@ -97,5 +93,4 @@ TEST(ReleaseMidFlight, ViewModelReleasedWithWorkInFlightIsFreedAndCallsNobody) {
     if (reliability::residentMemoryMeansSomething()) {
         EXPECT_LT(residentAtEnd - residentAtStart, reliability::flatMemoryKiB);
     }
-    AVCaptureDevice::resetToDefaults();
 }

@@ -31,7 +31,8 @@ void reduce(const unsigned char* data, int stride, bool hasAlpha, int x0, int y0
             Channels& out) {
     out.width = (w + factor - 1) / factor;
     out.height = (h + factor - 1) / factor;
-    out.values.assign(std::size_t(out.width) * std::size_t(out.height) * 4, 0);
+    // Every value is written below.
+    out.values.resize(std::size_t(out.width) * std::size_t(out.height) * 4);
     const int step = std::max(1, factor / 3);
     const std::uint32_t alphaFill = hasAlpha ? 0u : 0xff000000u;
     std::vector<std::uint32_t> sums(std::size_t(out.width) * 4);
@@ -100,6 +101,36 @@ void boxPass(int* start, int count, std::ptrdiff_t step, int radius, std::vector
     }
 }
 
+// The same box pass down every column at once, a row at a time: the columns of a row lie
+// side by side in memory, which a pass down one column after another would leave
+// unused. Rows beyond either end repeat the end row. `source` and `sums` are scratch
+// space.
+void verticalBoxPass(Channels& image, int radius, std::vector<int>& source, std::vector<int>& sums) {
+    const std::size_t rowInts = std::size_t(image.width) * 4;
+    source = image.values;
+    sums.assign(rowInts, 0);
+    auto row = [&](int y) {
+        return source.data() + std::size_t(std::clamp(y, 0, image.height - 1)) * rowInts;
+    };
+    const int window = 2 * radius + 1;
+    const int reciprocal = ((1 << 16) + window / 2) / window;
+    for (int y = -radius; y <= radius; ++y) {
+        const int* entering = row(y);
+        for (std::size_t k = 0; k < rowInts; ++k) {
+            sums[k] += entering[k];
+        }
+    }
+    for (int y = 0; y < image.height; ++y) {
+        int* out = image.at(0, y);
+        const int* leaving = row(y - radius);
+        const int* entering = row(y + radius + 1);
+        for (std::size_t k = 0; k < rowInts; ++k) {
+            out[k] = (sums[k] * reciprocal + (1 << 15)) >> 16;
+            sums[k] += entering[k] - leaving[k];
+        }
+    }
+}
+
 // Three box passes a direction approximate a Gaussian of `sigma` pixels.
 void blur(Channels& image, double sigma) {
     if (sigma < 0.5) {
@@ -107,14 +138,12 @@ void blur(Channels& image, double sigma) {
     }
     const double ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
     const int radius = std::max(1, int(std::lround((ideal - 1) / 2)));
-    std::vector<int> line;
+    static thread_local std::vector<int> line, source, sums;
     for (int round = 0; round < 3; ++round) {
         for (int y = 0; y < image.height; ++y) {
             boxPass(image.at(0, y), image.width, 4, radius, line);
         }
-        for (int x = 0; x < image.width; ++x) {
-            boxPass(image.at(x, 0), image.height, std::ptrdiff_t(image.width) * 4, radius, line);
-        }
+        verticalBoxPass(image, radius, source, sums);
     }
 }
 
@@ -272,25 +301,43 @@ void BackdropBlur::draw(cairo_t* cr, const CGRect& bounds, double amount, double
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     const double sigma = lightSigmaPoints * amount * std::sqrt(std::fabs(m.xx * m.yy - m.xy * m.yx));
-    // Reduced so that the Gaussian spans four to eight of the reduced pixels.
-    const int factor = std::clamp(int(sigma / 4), 1, 16);
+    if (sigma < faintestSigmaPixels) {
+        // Too faint to see blurred (the last frames of a fade out): the veil alone,
+        // white over the area, as the full path would paint it.
+        cairo_save(cr);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, bounds.minX(), bounds.minY(), bounds.width(), bounds.height());
+        cairo_set_source_rgba(cr, 1, 1, 1, lightVeilAlpha * amount * opacity);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        return;
+    }
+    // Reduced so that the Gaussian spans four to eight of the reduced pixels, and to a
+    // quarter a direction at least: a faint blur at full resolution (the first and last
+    // frames of every fade) would cost ten frames' time on a phone screen. The price is a
+    // blur of about six pixels at the least (one box of one reduced pixel), stronger than
+    // asked for in a frame or two of a fade, under a veil of a few percent.
+    const int factor = std::clamp(int(sigma / 4), 4, 16);
 
     cairo_surface_flush(target);
-    Channels image;
+    // Scratch space kept from one pass to the next: a full-screen backdrop is megabytes
+    // even reduced, which a fresh allocation would fault in again on every frame.
+    static thread_local Channels image;
+    static thread_local std::vector<std::uint32_t> veiled;
     reduce(cairo_image_surface_get_data(target), cairo_image_surface_get_stride(target),
            format == CAIRO_FORMAT_ARGB32, x0 + dx, y0 + dy, w, h, factor, image);
     blur(image, sigma / factor);
 
-    // The veil, white; the result packed as ARGB32 pixels.
-    const double veil = lightVeilAlpha * amount;
-    std::vector<std::uint32_t> veiled(std::size_t(image.width) * std::size_t(image.height));
+    // The veil, white, in 1/256 steps; the result packed as ARGB32 pixels.
+    const int veil = int(std::lround(lightVeilAlpha * amount * 256));
+    const int keep = 256 - veil, add = 255 * veil + 128;
+    veiled.resize(std::size_t(image.width) * std::size_t(image.height));
     bool opaque = true;
     for (std::size_t i = 0; i < veiled.size(); ++i) {
         std::uint32_t pixel = 0;
         for (std::size_t c = 0; c < 4; ++c) {
             const int v = image.values[i * 4 + c];
-            pixel |= std::uint32_t(std::clamp(int(std::lround(v * (1 - veil) + 255 * veil)), 0, 255))
-                     << (8 * c);
+            pixel |= std::uint32_t(std::clamp((v * keep + add) >> 8, 0, 255)) << (8 * c);
         }
         opaque = opaque && (pixel >> 24) == 0xffu;
         veiled[i] = pixel;

@@ -95,6 +95,23 @@ private:
     int maximumInside_ = 0;
 };
 
+// A running session with `source` as its front camera and one output whose delegate
+// records every frame on "videoQueue".
+struct RecordingSession {
+    explicit RecordingSession(const std::shared_ptr<FrameSource>& source) {
+        output->setSampleBufferDelegate(delegate, videoQueue);
+        session->addInput(
+            AVCaptureDeviceInput::make(AVCaptureDevice::makeCamera(AVCaptureDevicePosition::front, source)));
+        session->addOutput(output);
+        session->startRunning();
+    }
+
+    const std::shared_ptr<AVCaptureSession> session = AVCaptureSession::make();
+    const std::shared_ptr<AVCaptureVideoDataOutput> output = AVCaptureVideoDataOutput::make();
+    const std::shared_ptr<RecordingSampleDelegate> delegate = std::make_shared<RecordingSampleDelegate>();
+    const std::shared_ptr<DispatchQueue> videoQueue = DispatchQueue::make("videoQueue");
+};
+
 // The frames `source` hands to a sink over `count` steps on this thread.
 inline std::vector<SourceFrame> collectFrames(FrameSource& source, int count) {
     std::vector<SourceFrame> frames;

@@ -163,15 +163,8 @@ TEST_F(FileFrameSourceTest, ExtremeImageShapesKeepAPixelOnEachSideAndReachTheSes
         const auto image = c.damagedHeight ? writeJpegWithHeight("damaged.jpg", c.height)
                                            : writeImage("extreme.png", {90, 60, 30}, c.width, c.height);
         auto source = FileFrameSource::make(c.inFolder ? folder.string() : image);
-        auto session = AVCaptureSession::make();
-        auto output = AVCaptureVideoDataOutput::make();
-        auto delegate = std::make_shared<RecordingSampleDelegate>();
-        auto videoQueue = DispatchQueue::make("videoQueue");
-        output->setSampleBufferDelegate(delegate, videoQueue);
-        session->addInput(
-            AVCaptureDeviceInput::make(AVCaptureDevice::makeCamera(AVCaptureDevicePosition::front, source)));
-        session->addOutput(output);
-        session->startRunning();
+        RecordingSession recording(source);
+        auto& [session, output, delegate, videoQueue] = recording;
 
         auto frames = collect(*source, 1);
         videoQueue->waitUntilIdle();

@@ -7,15 +7,8 @@ class FrameSourceTest : public CaptureTest {};
 
 TEST_F(FrameSourceTest, CameraThatStopsMidRunLeavesTheSessionRunningWithoutFrames) {
     auto source = SyntheticFrameSource::make(8, 6);
-    auto session = AVCaptureSession::make();
-    auto output = AVCaptureVideoDataOutput::make();
-    auto delegate = std::make_shared<RecordingSampleDelegate>();
-    auto videoQueue = DispatchQueue::make("videoQueue");
-    output->setSampleBufferDelegate(delegate, videoQueue);
-    session->addInput(
-        AVCaptureDeviceInput::make(AVCaptureDevice::makeCamera(AVCaptureDevicePosition::front, source)));
-    session->addOutput(output);
-    session->startRunning();
+    RecordingSession recording(source);
+    auto& [session, output, delegate, videoQueue] = recording;
     source->step();
 
     testing::internal::CaptureStderr();
@@ -51,15 +44,8 @@ TEST_F(FrameSourceTest, GreyAndGeneratedPicturesReachSessionsAsColourPictures) {
 
 TEST_F(FrameSourceTest, RealTimeSourceDeliversFromItsOwnThread) {
     auto source = SyntheticFrameSource::make(8, 6, 120.0);
-    auto session = AVCaptureSession::make();
-    auto output = AVCaptureVideoDataOutput::make();
-    auto delegate = std::make_shared<RecordingSampleDelegate>();
-    auto videoQueue = DispatchQueue::make("videoQueue");
-    output->setSampleBufferDelegate(delegate, videoQueue);
-    session->addInput(
-        AVCaptureDeviceInput::make(AVCaptureDevice::makeCamera(AVCaptureDevicePosition::front, source)));
-    session->addOutput(output);
-    session->startRunning();
+    RecordingSession recording(source);
+    auto& [session, output, delegate, videoQueue] = recording;
 
     source->startRealTime();
     const bool arrived = delegate->waitForSamples(3);

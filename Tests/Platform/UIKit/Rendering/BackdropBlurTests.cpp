@@ -119,6 +119,55 @@ TEST(BackdropBlur, StrengthFollowsTheAmountOnScreen) {
     EXPECT_GT(half[220], full[220]);
 }
 
+TEST(BackdropBlur, BlursAHorizontalEdgeAsItBlursAVerticalOne) {
+    Screen across;
+    across.addBlur(across.window->bounds());
+    // The same screen turned a quarter: black above, white below.
+    auto window = UIWindow::make({60, 200}, 2);
+    window->setBackgroundColor(UIColor::blackColor());
+    auto lower = UIView::make({0, 100, 60, 100});
+    lower->setBackgroundColor(UIColor::whiteColor());
+    window->addSubview(lower);
+    auto blur = UIVisualEffectView::makeWithEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyle::light));
+    blur->setFrame(window->bounds());
+    window->addSubview(blur);
+
+    const auto row = middleRow(*across.render());
+    auto turned = Renderer::render(*window);
+
+    for (std::size_t i = 0; i < row.size(); i += 5) {
+        EXPECT_NEAR(turned->pixel(turned->width() / 2, i).r, row[i], 1) << i;
+    }
+}
+
+TEST(BackdropBlur, TooFaintABlurOnlyVeilsAndAFaintOneSoftensTheEdgeByAFewPoints) {
+    // The deviation in pixels at scale 2: 0.9 under the threshold, 3 over it.
+    for (double amount : {0.03, 0.1}) {
+        Screen screen;
+        auto blur = screen.addBlur(screen.window->bounds());
+        blur->setEffect(nullptr);
+        UIView::animate(1.0, 0, UIViewAnimationOptionCurveLinear,
+                        [&] { blur->setEffect(UIBlurEffect::effectWithStyle(UIBlurEffectStyle::light)); });
+        advanceClock(amount);
+
+        const auto row = middleRow(*screen.render());
+        advanceClock(1);
+
+        const int dark = veiled(0, amount), light = veiled(255, amount);
+        if (amount * BackdropBlur::lightSigmaPoints * 2 < BackdropBlur::faintestSigmaPixels) {
+            EXPECT_NEAR(row[0], dark, 1);
+            EXPECT_NEAR(row[199], dark, 1);
+            EXPECT_NEAR(row[200], light, 1);
+        } else {
+            EXPECT_GT(row[199], dark + 40);
+            EXPECT_LT(row[200], light - 40);
+            // Flat again ten points from the edge: no more than a few points soft.
+            EXPECT_NEAR(row[180], dark, 2);
+            EXPECT_NEAR(row[220], light, 2);
+        }
+    }
+}
+
 TEST(BackdropBlur, ViewContentAndLaterViewsAreDrawnSharpOverTheBlur) {
     Screen screen;
     auto blur = screen.addBlur(screen.window->bounds());

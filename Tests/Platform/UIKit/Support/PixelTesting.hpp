@@ -34,9 +34,11 @@ inline testing::AssertionResult pixelNear(const CGImage& image, std::size_t x, s
     return testing::AssertionSuccess();
 }
 
-// Where tests leave the pictures they render, for a person to look at.
+// Where tests leave the pictures they render, for a person to look at: the suite's own
+// folder in the build tree (<build>/Tests/<suite folder>/screenshots), so that what a
+// person looks at is what this build's run wrote.
 inline std::string snapshotPath(const std::string& name) {
-    auto dir = std::filesystem::temp_directory_path() / "orvalen-snapshots";
+    std::filesystem::path dir = ORVALEN_SNAPSHOT_DIR;
     std::filesystem::create_directories(dir);
     return (dir / name).string();
 }
