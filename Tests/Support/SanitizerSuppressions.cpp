@@ -7,9 +7,6 @@
 //   serialised by the text system's mutex.
 // - OpenCV's image codecs register GDAL on first use, and GDAL takes two of its own
 //   mutexes in both orders while doing so, on one thread.
-// - OpenCV's dnn module, run in parallel (the face detector's threads), concatenates
-//   channels by stripes whose last copy runs on to the end of its channel, into the next
-//   stripe: two threads write the same values to the same place (the fast network).
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
@@ -21,7 +18,6 @@ extern "C" const char* __tsan_default_suppressions() {
            "race:libpangoft2-1.0.so\n"
            "race:libpango-1.0.so\n"
            "race:libglib-2.0.so\n"
-           "race:libopencv_dnn.so\n"
            "deadlock:libgdal.so\n";
 }
 #endif
