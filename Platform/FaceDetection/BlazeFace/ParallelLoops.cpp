@@ -94,13 +94,11 @@ void ParallelLoops::parallel_for(int tasks, FN_parallel_for_body_cb_t body, void
     helpersWanted_ = helpers;
     failure_ = nullptr;
     unfinished_.store((tasks + chunk_ - 1) / chunk_);
+    const bool sleeping = sleepers_ > 0;
     lock.unlock();
-    // Published after the lock is let go, so that spinning helpers find it free. A helper
-    // counts itself asleep before it looks at `posted_` one last time, so either it sees
-    // this loop or this call sees it asleep; the lock taken here lets it get to its wait.
+    // Published after the lock is let go, so that spinning helpers find it free.
     posted_.fetch_add(1);
-    if (sleepers_.load() > 0) {
-        { std::lock_guard wait(mutex_); }
+    if (sleeping) {
         work_.notify_all();
     }
     lock.lock();

@@ -72,7 +72,7 @@ private:
     std::condition_variable work_;
     std::condition_variable done_;
     bool stopping_ = false;
-    std::atomic<int> sleepers_{0}; // helpers waiting on work_
+    int sleepers_ = 0; // helpers waiting on work_
     // The current loop, under mutex_; `posted_` and `unfinished_` mirror it for spinning.
     std::atomic<std::uint64_t> posted_{0};
     std::atomic<int> unfinished_{0}; // chunks not yet run to their end
