@@ -12,7 +12,7 @@ namespace {
 thread_local int helperIndex = 0;
 
 // About the time a small layer takes; waking a sleeping thread costs as much.
-constexpr auto spinTime = std::chrono::microseconds(50);
+constexpr auto spinTime = std::chrono::microseconds(200);
 
 int availableProcessors() {
     cpu_set_t set;
