@@ -235,9 +235,7 @@ void BM_Throughput(benchmark::State& state) {
 void BM_FramePreparation(benchmark::State& state) {
     const int inputSize = FaceDetectorResources::modelInputSize(modeArgument(state.range(0)));
     const auto& frames = framesOf(frameSize(state.range(1)), face);
-    // As on a detector's worker while the other workers are busy too: OpenCV on the
-    // calling thread alone.
-    const int threads = cv::getNumThreads();
+    // As on a detector's worker: OpenCV on the calling thread alone.
     cv::setNumThreads(0);
     std::size_t next = 0;
 
@@ -247,8 +245,6 @@ void BM_FramePreparation(benchmark::State& state) {
                                           UIImageOrientation::up, inputSize, error);
         benchmark::DoNotOptimize(upright);
     }
-
-    cv::setNumThreads(threads);
 }
 
 BENCHMARK(BM_Latency)

@@ -14,9 +14,8 @@ class RunLoopReset : public testing::EmptyTestEventListener {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    // OpenCV runs on the calling thread until a face detector puts its own threads in
-    // charge of OpenCV's parallel loops: the thread pool OpenCV brings (TBB) synchronises in
-    // ways the thread sanitizer cannot see.
+    // OpenCV runs on the calling thread, as the face detector runs it: the thread pool's
+    // threads synchronise in ways the thread sanitizer cannot see.
     cv::setNumThreads(0);
     testing::UnitTest::GetInstance()->listeners().Append(new RunLoopReset);
     return RUN_ALL_TESTS();

@@ -1,7 +1,6 @@
 #include <FaceDetection/BlazeFace/BlazeFaceDetector.hpp>
 #include <FaceDetection/BlazeFace/FaceClassifier.hpp>
 #include <FaceDetection/BlazeFace/FaceDetectorResources.hpp>
-#include <FaceDetection/BlazeFace/ParallelLoops.hpp>
 #include <FaceDetection/BlazeFace/UprightImage.hpp>
 
 #include <Dispatch/DispatchQueue.hpp>
@@ -22,6 +21,15 @@ void logOnce(const std::string& message) {
     if (logged.insert(message).second) {
         std::cerr << "FaceDetection: " << message << std::endl;
     }
+}
+
+// OpenCV's own thread pool would compete with the workers for the same cores (the
+// networks are small: splitting one across threads gained little in our measurements),
+// and its threads escape the thread sanitizer's view. So OpenCV runs sequentially, in
+// each worker, for the whole process.
+void useOpenCVSequentially() {
+    static std::once_flag once;
+    std::call_once(once, [] { cv::setNumThreads(0); });
 }
 
 int defaultWorkerCount() {
@@ -50,7 +58,7 @@ std::shared_ptr<BlazeFaceDetector> BlazeFaceDetector::make(const FaceDetectorOpt
 
 BlazeFaceDetector::BlazeFaceDetector(const FaceDetectorOptions& options, Configuration configuration)
     : FaceDetector(options), configuration_(std::move(configuration)) {
-    detail::ParallelLoops::install();
+    useOpenCVSequentially();
     if (configuration_.workerCount <= 0) {
         configuration_.workerCount = defaultWorkerCount();
     }
@@ -151,9 +159,6 @@ void BlazeFaceDetector::work() {
             finishWithError(request, loadError);
             continue;
         }
-        // While this worker analyses, its core is its own; a request analysed alone lends
-        // the other cores to its network.
-        detail::ParallelLoops::Occupied occupied;
         analyse(request, *network, classifier);
     }
 }

@@ -35,10 +35,9 @@ class FaceClassifier;
 // serial queue would answer them, however many workers there are: an answer found early
 // waits for those of the requests before it.
 //
-// Threads: the workers are the detector's parallelism. Making the first detector puts
-// detail::ParallelLoops in charge of OpenCV's parallel loops for the process: a worker
-// busy with a request keeps its core, and a request analysed while the other workers
-// wait borrows their cores for its network.
+// Threads: the workers are the detector's parallelism; making the first detector
+// switches OpenCV's own thread pool off for the process (cv::setNumThreads(0)), so that
+// each network runs on its worker's thread alone.
 //
 // Files: the network for the performance mode and, for classification, the two
 // cascades, from the resource directory (FaceDetectorResources). Each worker loads its
