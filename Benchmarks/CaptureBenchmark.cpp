@@ -1,7 +1,8 @@
 // Figures of the camera pipeline on 1280x720 frames:
 // - the manager's own per-frame work (connection settings + hand-off), with the
 //   allocations it makes per frame (counted by the replaced operator new below);
-// - the capture stand-in's delivery cost per frame, unturned, turned and mirrored;
+// - the capture stand-in's delivery cost per frame at 1280x720, 1920x1080 and
+//   3840x2160, unturned, turned and mirrored;
 // - 3,600 frames (two minutes of a 30 fps camera) pushed through as fast as the
 //   pipeline takes them: delivered, dropped, and resident memory before and after.
 
@@ -13,6 +14,7 @@
 #include <UIKit/UIView.hpp>
 
 #include <benchmark/benchmark.h>
+#include <opencv2/core.hpp>
 
 #include "Support/AllocationCounter.hpp"
 #include <unistd.h>
@@ -113,12 +115,18 @@ static void BM_ManagerPerFrameWork(benchmark::State& state) {
 }
 BENCHMARK(BM_ManagerPerFrameWork)->Unit(benchmark::kMicrosecond);
 
-// (b) The stand-in's delivery of one 1280x720 frame to a data output's delegate: turn,
-// mirror, conversion to '420v', and the hand-off to the callback queue.
+// (b) The stand-in's delivery of one frame to a data output's delegate: turn, mirror,
+// conversion to '420v', and the hand-off to the callback queue. Arguments: the frame's
+// height (720: 1280x720, 1080: 1920x1080, 2160: 3840x2160) and what the connection does
+// (0 nothing, 1 a quarter turn, 2 mirroring). OpenCV runs on the calling thread, as in
+// the application, where the face detector switches its thread pool off.
 static void BM_DeliveryCost(benchmark::State& state) {
+    const int openCVThreads = cv::getNumThreads();
+    cv::setNumThreads(0);
     AVCaptureDevice::resetToDefaults();
-    auto source = SyntheticFrameSource::make(kWidth, kHeight);
-    source->setImage(SyntheticFrameSource::movingPattern(kWidth, kHeight, 0));
+    const int height = int(state.range(0)), width = height * 16 / 9;
+    auto source = SyntheticFrameSource::make(width, height);
+    source->setImage(SyntheticFrameSource::movingPattern(width, height, 0));
     auto session = AVCaptureSession::make();
     auto output = AVCaptureVideoDataOutput::make();
     auto delegate = std::make_shared<NullSampleDelegate>();
@@ -129,7 +137,7 @@ static void BM_DeliveryCost(benchmark::State& state) {
     session->addOutput(output);
     session->startRunning();
     auto connection = output->connections()[0];
-    switch (state.range(0)) {
+    switch (state.range(1)) {
     case 1:
         connection->setVideoOrientation(AVCaptureVideoOrientation::landscapeLeft);
         state.SetLabel("turned 90 degrees");
@@ -144,16 +152,29 @@ static void BM_DeliveryCost(benchmark::State& state) {
         break;
     }
 
+    // The first frames of a size fill the buffer pool and the scratch images; measure
+    // the steady stream after them.
+    for (int i = 0; i < 8; ++i) {
+        source->step();
+        queue->waitUntilIdle();
+    }
+    const std::uint64_t deliveredBefore = output->deliveredFrameCount();
+    const std::uint64_t droppedBefore = output->droppedFrameCount();
+
     for (auto _ : state) {
         source->step();
         queue->waitUntilIdle();
     }
 
     session->stopRunning();
-    state.counters["delivered"] = double(output->deliveredFrameCount());
-    state.counters["dropped"] = double(output->droppedFrameCount());
+    cv::setNumThreads(openCVThreads);
+    state.counters["delivered"] = double(output->deliveredFrameCount() - deliveredBefore);
+    state.counters["dropped"] = double(output->droppedFrameCount() - droppedBefore);
 }
-BENCHMARK(BM_DeliveryCost)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DeliveryCost)
+    ->ArgsProduct({{720, 1080, 2160}, {0, 1, 2}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // (c) 3,600 frames through the manager as fast as the pipeline takes them. The
 // argument is the delegate's passes over each frame's luma plane.

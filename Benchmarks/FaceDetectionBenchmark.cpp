@@ -6,23 +6,35 @@
 // 640x480, 480x640 and 1280x720 frames; then the smile and eye estimates of the
 // classification cascades on the face photos.
 //
-// Timed runs, each on frames made from every photo in turn (bi-planar 4:2:0, as cameras
-// deliver them), with classification on as the camera screen asks for it:
+// Timed runs use two kinds of frame (bi-planar 4:2:0, as cameras deliver them):
+//   face frames      each face photo cut around its main face as a front camera shows
+//                    it at arm's length (the face 40 % of the frame's height): the normal
+//                    frame on the camera screen;
+//   no-face frames   each photo without a face fitted into the frame.
+// Classification is on, as the camera screen asks for it.
 //   Latency          one request at a time, from `process` to the answer running on the
-//                    main thread: median_ms and p95_ms.
-//   LatencyAt30fps   the same under a 30 frames-per-second stream, as from a camera.
+//                    main thread: median_ms and p95_ms; `found` is the share of answers
+//                    with a face.
+//                    Arguments: mode (0 fast, 1 accurate), frame height (480: 640x480,
+//                    720: 1280x720, 1080: 1920x1080, 2160: 3840x2160), kind (0 no-face,
+//                    1 face).
+//   LatencyAt30fps   face and no-face frames in turn, at 30 frames per second as from a
+//                    camera: median and p95 per kind. Arguments: mode, frame height.
 //   Throughput       as many frames as the workers take: items_per_second is frames per
-//                    second, with 1 and 2 workers.
-// Arguments: mode (0 fast, 1 accurate), frame height (480: 640x480, 720: 1280x720),
-// workers.
+//                    second. Arguments: mode, frame height, workers, kind.
+//   FramePreparation the pixel buffer reduced, converted and turned upright for the
+//                    network, on the calling thread. Arguments: mode, frame height.
 //
-// `--cores=N` pins the process to the first N processors before anything starts (the
-// targets are stated for 2 cores); other arguments go to Google Benchmark.
+// `--cores=N` pins the process to the first N processors it may use before anything starts (the
+// targets are stated for 2 cores); run it under `taskset -c ...` to choose which.
+// `--no-rates` skips the detection-rate tables. Other arguments go to Google Benchmark.
 
 #include "../Tests/Platform/FaceDetection/Support/PhotoFrames.hpp"
 
 #include <Dispatch/RunLoop.hpp>
 #include <FaceDetection/BlazeFace/BlazeFaceDetector.hpp>
+#include <FaceDetection/BlazeFace/FaceDetectorResources.hpp>
+#include <FaceDetection/BlazeFace/UprightImage.hpp>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -34,6 +46,7 @@
 #include <sched.h>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -51,16 +64,32 @@ FaceDetectorPerformanceMode modeArgument(int64_t value) {
 }
 
 cv::Size frameSize(int64_t height) {
-    return height == 720 ? cv::Size(1280, 720) : cv::Size(640, 480);
+    switch (height) {
+    case 720:
+        return {1280, 720};
+    case 1080:
+        return {1920, 1080};
+    case 2160:
+        return {3840, 2160};
+    default:
+        return {640, 480};
+    }
 }
 
-// Every photo, faces and no faces, fitted into frames of one size; made once per size.
-const std::vector<CMSampleBufferRef>& framesOf(cv::Size size) {
-    static std::map<std::pair<int, int>, std::vector<CMSampleBufferRef>> cache;
-    auto& frames = cache[{size.width, size.height}];
+enum FrameKind { noFace = 0, face = 1 };
+
+// The frames of one kind and size; made once.
+const std::vector<CMSampleBufferRef>& framesOf(cv::Size size, int kind) {
+    static std::map<std::tuple<int, int, int>, std::vector<CMSampleBufferRef>> cache;
+    auto& frames = cache[{size.width, size.height, kind}];
     if (frames.empty()) {
-        for (const char* folder : {"faces", "nofaces"}) {
-            for (const auto& path : PhotoFrames::photos(folder)) {
+        if (kind == face) {
+            for (const auto& expected : PhotoFrames::expectedFaces()) {
+                cv::Mat rgb = PhotoFrames::loadRGB(PhotoFrames::dataDirectory() / expected.photo);
+                frames.push_back(PhotoFrames::makeSample(PhotoFrames::selfie(rgb, expected, size)));
+            }
+        } else {
+            for (const auto& path : PhotoFrames::photos("nofaces")) {
                 frames.push_back(
                     PhotoFrames::makeSample(PhotoFrames::fitInto(PhotoFrames::loadRGB(path), size)));
             }
@@ -91,38 +120,44 @@ void warmUp(BlazeFaceDetector& detector, const CMSampleBufferRef& frame) {
 void BM_Latency(benchmark::State& state) {
     auto detector = BlazeFaceDetector::make(
         optionsFor(modeArgument(state.range(0)), FaceDetectorClassificationMode::all));
-    const auto& frames = framesOf(frameSize(state.range(1)));
+    const auto& frames = framesOf(frameSize(state.range(1)), int(state.range(2)));
     warmUp(*detector, frames.front());
     std::vector<double> latencies;
-    std::size_t next = 0;
+    std::size_t next = 0, withFace = 0;
 
     for (auto _ : state) {
         double answeredAt = -1;
         const double start = RunLoop::main().now();
         detector->process(VisionImage::make(frames[next++ % frames.size()]),
-                          [&](const auto&, const auto&) { answeredAt = RunLoop::main().now(); });
+                          [&](const std::optional<std::vector<Face>>& faces, const auto&) {
+                              answeredAt = RunLoop::main().now();
+                              withFace += faces && !faces->empty();
+                          });
         RunLoop::main().runUntil([&] { return answeredAt >= 0; }, 60);
         state.SetIterationTime(answeredAt - start);
         latencies.push_back(answeredAt - start);
     }
     state.counters["median_ms"] = percentile(latencies, 0.5) * 1000;
     state.counters["p95_ms"] = percentile(latencies, 0.95) * 1000;
+    state.counters["found"] = double(withFace) / double(latencies.size());
 }
 
 void BM_LatencyAt30fps(benchmark::State& state) {
     auto detector = BlazeFaceDetector::make(
         optionsFor(modeArgument(state.range(0)), FaceDetectorClassificationMode::all));
-    const auto& frames = framesOf(frameSize(state.range(1)));
-    warmUp(*detector, frames.front());
+    const cv::Size size = frameSize(state.range(1));
+    const std::vector<CMSampleBufferRef>* frames[] = {&framesOf(size, noFace), &framesOf(size, face)};
+    warmUp(*detector, frames[face]->front());
     constexpr int framesPerRun = 150; // five seconds of camera
-    std::vector<double> latencies;
+    std::vector<double> latencies[2];
     int overloaded = 0;
 
     for (auto _ : state) {
         std::mutex mutex;
         std::vector<double> sent(framesPerRun, 0);
         int answered = 0;
-        // The camera: a thread of its own that sends a frame every 1/30 s.
+        // The camera: a thread of its own that sends a frame every 1/30 s, face and
+        // no-face frames in turn.
         std::thread camera([&] {
             const double start = RunLoop::main().now();
             for (int i = 0; i < framesPerRun; ++i) {
@@ -135,10 +170,12 @@ void BM_LatencyAt30fps(benchmark::State& state) {
                     std::lock_guard lock(mutex);
                     sent[i] = RunLoop::main().now();
                 }
-                detector->process(VisionImage::make(frames[i % frames.size()]),
-                                  [&, i](const auto&, const std::optional<FaceDetectionError>& error) {
+                const int kind = i % 2;
+                const auto& ofKind = *frames[kind];
+                detector->process(VisionImage::make(ofKind[(i / 2) % ofKind.size()]),
+                                  [&, i, kind](const auto&, const std::optional<FaceDetectionError>& error) {
                                       std::lock_guard lock(mutex);
-                                      latencies.push_back(RunLoop::main().now() - sent[i]);
+                                      latencies[kind].push_back(RunLoop::main().now() - sent[i]);
                                       overloaded +=
                                           error && error->message == BlazeFaceDetector::overloadedMessage;
                                       ++answered;
@@ -153,8 +190,10 @@ void BM_LatencyAt30fps(benchmark::State& state) {
             60);
         camera.join();
     }
-    state.counters["median_ms"] = percentile(latencies, 0.5) * 1000;
-    state.counters["p95_ms"] = percentile(latencies, 0.95) * 1000;
+    state.counters["face_median_ms"] = percentile(latencies[face], 0.5) * 1000;
+    state.counters["face_p95_ms"] = percentile(latencies[face], 0.95) * 1000;
+    state.counters["noface_median_ms"] = percentile(latencies[noFace], 0.5) * 1000;
+    state.counters["noface_p95_ms"] = percentile(latencies[noFace], 0.95) * 1000;
     state.counters["overloaded"] = overloaded;
 }
 
@@ -164,7 +203,7 @@ void BM_Throughput(benchmark::State& state) {
     configuration.backlogCapacity = 8;
     auto detector = BlazeFaceDetector::make(
         optionsFor(modeArgument(state.range(0)), FaceDetectorClassificationMode::all), configuration);
-    const auto& frames = framesOf(frameSize(state.range(1)));
+    const auto& frames = framesOf(frameSize(state.range(1)), int(state.range(3)));
     warmUp(*detector, frames.front());
     constexpr int framesPerIteration = 60;
     // Enough requests in flight to keep every worker busy, never enough to overflow.
@@ -193,22 +232,38 @@ void BM_Throughput(benchmark::State& state) {
     state.SetItemsProcessed(total);
 }
 
+void BM_FramePreparation(benchmark::State& state) {
+    const int inputSize = FaceDetectorResources::modelInputSize(modeArgument(state.range(0)));
+    const auto& frames = framesOf(frameSize(state.range(1)), face);
+    // As on a detector's worker: OpenCV on the calling thread alone.
+    cv::setNumThreads(0);
+    std::size_t next = 0;
+
+    for (auto _ : state) {
+        std::string error;
+        auto upright = UprightImage::make(*CMSampleBufferGetImageBuffer(frames[next++ % frames.size()]),
+                                          UIImageOrientation::up, inputSize, error);
+        benchmark::DoNotOptimize(upright);
+    }
+}
+
 BENCHMARK(BM_Latency)
-    ->ArgsProduct({{0, 1}, {480, 720}})
+    ->ArgsProduct({{0, 1}, {480, 720, 1080, 2160}, {noFace, face}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(150);
 // Time is the five seconds of the stream; the counters are the figures.
 BENCHMARK(BM_LatencyAt30fps)
-    ->ArgsProduct({{0, 1}, {480, 720}})
+    ->ArgsProduct({{0, 1}, {720}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_Throughput)
-    ->ArgsProduct({{0, 1}, {480, 720}, {1, 2}})
+    ->ArgsProduct({{0, 1}, {720}, {1, 2}, {noFace, face}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(4);
+BENCHMARK(BM_FramePreparation)->ArgsProduct({{0, 1}, {480, 720, 1080, 2160}})->Unit(benchmark::kMicrosecond);
 
 // ---- Detection rate per configuration ----
 
@@ -347,20 +402,28 @@ void printDetectionRates() {
         }
         const Face& face = faces.front();
         std::printf("%-18s %-8.2f %-9.2f %-9.2f\n", path.filename().c_str(),
-                    face.smilingProbability.value_or(-1), face.leftEyeOpenProbability.value_or(-1),
-                    face.rightEyeOpenProbability.value_or(-1));
+                    face.smilingProbability().value_or(-1), face.leftEyeOpenProbability().value_or(-1),
+                    face.rightEyeOpenProbability().value_or(-1));
     }
     std::printf("\n");
     std::fflush(stdout);
 }
 
 // Must run before any thread starts: threads inherit the mask, and OpenCV's thread pool
-// sizes itself from it.
+// sizes itself from it. Keeps the first `cores` processors of those the process may
+// already use, so that `taskset -c 6,7` chooses which.
 void pinToCores(int cores) {
-    cpu_set_t set;
+    cpu_set_t allowed, set;
     CPU_ZERO(&set);
-    for (int cpu = 0; cpu < cores; ++cpu) {
-        CPU_SET(cpu, &set);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) {
+        std::perror("sched_getaffinity");
+        return;
+    }
+    for (int cpu = 0; cpu < CPU_SETSIZE && cores > 0; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            CPU_SET(cpu, &set);
+            --cores;
+        }
     }
     if (sched_setaffinity(0, sizeof(set), &set) != 0) {
         std::perror("sched_setaffinity");
@@ -371,9 +434,12 @@ void pinToCores(int cores) {
 
 int main(int argc, char** argv) {
     std::vector<char*> rest;
+    bool rates = true;
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--cores=", 8) == 0) {
             pinToCores(std::atoi(argv[i] + 8));
+        } else if (std::strcmp(argv[i], "--no-rates") == 0) {
+            rates = false;
         } else {
             rest.push_back(argv[i]);
         }
@@ -383,7 +449,9 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) {
         return 1;
     }
-    printDetectionRates();
+    if (rates) {
+        printDetectionRates();
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

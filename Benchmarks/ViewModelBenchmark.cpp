@@ -6,11 +6,18 @@
 // Counters: allocations per frame, bytes of pixels copied per frame (none: the still
 // image wraps the frame's buffer), live allocations and resident memory before and
 // after 3,600 frames.
+//
+// Last, the view model with the real detector (accurate, classification on, as the
+// screen asks for it) under a 1280x720 camera at 60 frames per second with a face in
+// every frame: how many answers were "detector overloaded" and how many reports said
+// there was no face (both should be none).
 
+#include "../Tests/Platform/FaceDetection/Support/PhotoFrames.hpp"
 #include "Orvalen/ViewModels/OrvalenViewModel.hpp"
 
 #include <Dispatch/Dispatch.hpp>
 #include <Dispatch/Testing/ManualClock.hpp>
+#include <FaceDetection/BlazeFace/BlazeFaceDetector.hpp>
 #include <FaceDetection/Testing/FaceDetectorRegistryTestApi.hpp>
 #include <benchmark/benchmark.h>
 
@@ -18,9 +25,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <new>
+#include <thread>
 
 using allocation_counter::residentMiB;
 
@@ -144,6 +153,93 @@ void BM_ViewModel3600Frames(benchmark::State& state) {
     state.counters["still images"] = double(f.screen->images);
 }
 BENCHMARK(BM_ViewModel3600Frames)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Counted on the main thread, where answers run.
+struct AnswerCounts {
+    std::uint64_t answered = 0, overloaded = 0;
+};
+
+// The real detector, its answers counted on their way to the view model.
+class CountingDetector final : public FaceDetector {
+public:
+    CountingDetector(const FaceDetectorOptions& options, std::shared_ptr<AnswerCounts> counts)
+        : FaceDetector(options), detector_(BlazeFaceDetector::make(options)), counts_(std::move(counts)) {}
+    void process(std::shared_ptr<VisionImage> image, FaceDetectionCallback completion) override {
+        detector_->process(
+            std::move(image), [counts = counts_, completion = std::move(completion)](
+                                  const auto& faces, const std::optional<FaceDetectionError>& error) {
+                ++counts->answered;
+                counts->overloaded += error && error->message == BlazeFaceDetector::overloadedMessage;
+                completion(faces, error);
+            });
+    }
+
+private:
+    std::shared_ptr<BlazeFaceDetector> detector_;
+    std::shared_ptr<AnswerCounts> counts_;
+};
+
+class CountingScreen final : public OrvalenViewModelDelegate {
+public:
+    void realTimeFaceDetection(bool hasFace, CGRect) override { ++(hasFace ? faceReports : noFaceReports); }
+    void updateImageView() override {}
+    std::uint64_t faceReports = 0, noFaceReports = 0;
+};
+
+// Ten seconds of a 60 fps camera whose every frame shows a face, on a thread of its own
+// as "videoQueue" is, with the answers running on the main loop as they come.
+void BM_ViewModelWithDetectorAt60fps(benchmark::State& state) {
+    auto counts = std::make_shared<AnswerCounts>();
+    FaceDetectorRegistryTestApi::setFactory([counts](const FaceDetectorOptions& options) {
+        return std::make_shared<CountingDetector>(options, counts);
+    });
+    RunLoop::main().setClock(std::make_shared<SteadyClock>());
+    auto screen = std::make_shared<CountingScreen>();
+    auto viewModel = DefaultOrvalenViewModel::make(screen);
+    viewModel->cameraManager();
+    std::vector<CMSampleBufferRef> frames;
+    for (const auto& expected : PhotoFrames::expectedFaces()) {
+        cv::Mat rgb = PhotoFrames::loadRGB(PhotoFrames::dataDirectory() / expected.photo);
+        frames.push_back(PhotoFrames::makeSample(PhotoFrames::selfie(rgb, expected, {1280, 720})));
+    }
+    // Loads the networks and fills the view model's window, so that every answer of the
+    // run is reported.
+    for (std::uint64_t i = 0; i < 20; ++i) {
+        viewModel->outputBufferImage(frames[i % frames.size()]);
+        RunLoop::main().runUntil([&] { return counts->answered == i + 1; }, 60);
+    }
+    *counts = AnswerCounts{};
+    screen->faceReports = screen->noFaceReports = 0;
+    constexpr int framesPerRun = 600;
+    double offeredRate = 0;
+
+    for (auto _ : state) {
+        std::thread camera([&] {
+            const double start = RunLoop::main().now();
+            for (int i = 0; i < framesPerRun; ++i) {
+                const double due = start + i / 60.0;
+                const double now = RunLoop::main().now();
+                if (due > now) {
+                    std::this_thread::sleep_for(std::chrono::duration<double>(due - now));
+                }
+                viewModel->outputBufferImage(frames[std::size_t(i) % frames.size()]);
+            }
+            offeredRate = (framesPerRun - 1) / (RunLoop::main().now() - start);
+        });
+        RunLoop::main().runUntil([&] { return counts->answered == framesPerRun; }, 60);
+        camera.join();
+        RunLoop::main().runUntilIdle();
+    }
+
+    state.counters["offered_fps"] = offeredRate;
+    state.counters["answers"] = double(counts->answered);
+    state.counters["overloaded"] = double(counts->overloaded);
+    state.counters["face_reports"] = double(screen->faceReports);
+    state.counters["no_face_reports"] = double(screen->noFaceReports);
+    viewModel.reset();
+    FaceDetectorRegistryTestApi::setFactory(nullptr);
+}
+BENCHMARK(BM_ViewModelWithDetectorAt60fps)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 } // namespace
 
 BENCHMARK_MAIN();

@@ -28,8 +28,9 @@ public:
 
     // Returns at once; the detection runs on the detector's own threads, never on the
     // caller's. The completion runs exactly once, on the main thread, a later turn of
-    // the main run loop. The image's orientation is read during this call. Answers to
-    // requests handled by different worker threads may arrive out of request order.
+    // the main run loop. The image's orientation is read during this call. A detector's
+    // answers run in the order of its requests, as a single serial queue would answer
+    // them, also when several worker threads share the work.
     virtual void process(std::shared_ptr<VisionImage> image, FaceDetectionCallback completion) = 0;
 
     // The option values this detector was made for.

@@ -1,4 +1,5 @@
 #include <AVFoundation/FrameSources/FrameRenderer.hpp>
+#include <AVFoundation/FrameSources/VideoRangeConverter.hpp>
 
 #include <opencv2/imgproc.hpp>
 
@@ -17,7 +18,9 @@ Scratch& scratch() {
     return instance;
 }
 
-void convertBiPlanar(const cv::Mat& bgr, CVPixelBuffer& out, bool fullRange) {
+// '420f': BT.601 full range from OpenCV's YCrCb conversion, chroma averaged over each
+// 2 x 2 block.
+void convertFullRange(const cv::Mat& bgr, CVPixelBuffer& out) {
     auto& s = scratch();
     const int width = bgr.cols, height = bgr.rows;
     // 4:2:0 needs even sizes: an odd edge is repeated once, then cropped again.
@@ -29,27 +32,16 @@ void convertBiPlanar(const cv::Mat& bgr, CVPixelBuffer& out, bool fullRange) {
     const int W = even->cols, H = even->rows;
     cv::Mat luma(height, width, CV_8UC1, out.baseAddressOfPlane(0), out.bytesPerRowOfPlane(0));
     cv::Mat chroma(H / 2, W / 2, CV_8UC2, out.baseAddressOfPlane(1), out.bytesPerRowOfPlane(1));
-    if (!fullRange) {
-        cv::cvtColor(*even, s.yuv, cv::COLOR_BGR2YUV_I420);
-        s.yuv(cv::Rect(0, 0, width, height)).copyTo(luma);
-        // I420 keeps U then V as packed quarter planes after the luma rows.
-        const std::size_t quarter = std::size_t(W / 2) * std::size_t(H / 2);
-        cv::Mat u(H / 2, W / 2, CV_8UC1, s.yuv.data + std::size_t(W) * H);
-        cv::Mat v(H / 2, W / 2, CV_8UC1, s.yuv.data + std::size_t(W) * H + quarter);
-        cv::Mat planes[] = {u, v};
-        cv::merge(planes, 2, chroma);
-    } else {
-        cv::cvtColor(*even, s.yuv, cv::COLOR_BGR2YCrCb);
-        cv::Mat channels[3];
-        cv::split(s.yuv, channels);
-        channels[0](cv::Rect(0, 0, width, height)).copyTo(luma);
-        cv::Mat small;
-        cv::resize(s.yuv, small, cv::Size(W / 2, H / 2), 0, 0, cv::INTER_AREA);
-        cv::Mat smallChannels[3];
-        cv::split(small, smallChannels);
-        cv::Mat planes[] = {smallChannels[2], smallChannels[1]}; // Cb, Cr
-        cv::merge(planes, 2, chroma);
-    }
+    cv::cvtColor(*even, s.yuv, cv::COLOR_BGR2YCrCb);
+    cv::Mat channels[3];
+    cv::split(s.yuv, channels);
+    channels[0](cv::Rect(0, 0, width, height)).copyTo(luma);
+    cv::Mat small;
+    cv::resize(s.yuv, small, cv::Size(W / 2, H / 2), 0, 0, cv::INTER_AREA);
+    cv::Mat smallChannels[3];
+    cv::split(small, smallChannels);
+    cv::Mat planes[] = {smallChannels[2], smallChannels[1]}; // Cb, Cr
+    cv::merge(planes, 2, chroma);
 }
 } // namespace
 
@@ -60,10 +52,10 @@ void FrameRenderer::convert(const cv::Mat& bgr, CVPixelBuffer& out) {
     }
     switch (out.pixelFormat()) {
     case kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange:
-        convertBiPlanar(bgr, out, false);
+        detail::VideoRangeConverter::convert(bgr, 0, false, out);
         break;
     case kCVPixelFormatType_420YpCbCr8BiPlanarFullRange:
-        convertBiPlanar(bgr, out, true);
+        convertFullRange(bgr, out);
         break;
     case kCVPixelFormatType_32BGRA: {
         cv::Mat bgra(bgr.rows, bgr.cols, CV_8UC4, out.baseAddress(), out.bytesPerRow());
@@ -77,6 +69,17 @@ void FrameRenderer::convert(const cv::Mat& bgr, CVPixelBuffer& out) {
 
 CVPixelBufferRef FrameRenderer::render(const cv::Mat& bgr, int clockwiseDegrees, bool mirrored,
                                        OSType format) {
+    if (format == kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange && bgr.type() == CV_8UC3 &&
+        clockwiseDegrees % 90 == 0) {
+        // The camera's own format, and every preview's: turned, mirrored and converted in
+        // one pass.
+        const bool quarter = ((clockwiseDegrees % 180) + 180) % 180 == 90;
+        auto buffer = poolFor(std::size_t(quarter ? bgr.rows : bgr.cols),
+                              std::size_t(quarter ? bgr.cols : bgr.rows), format)
+                          ->createPixelBuffer();
+        detail::VideoRangeConverter::convert(bgr, clockwiseDegrees, mirrored, *buffer);
+        return buffer;
+    }
     auto& s = scratch();
     const cv::Mat* picture = &bgr;
     switch (((clockwiseDegrees % 360) + 360) % 360) {

@@ -10,7 +10,8 @@
 
 // Turns a source picture into the pixel buffer a connection delivers: turned by a
 // multiple of 90 degrees clockwise, then mirrored left to right when asked, then
-// converted to the output's pixel format (BT.601; '420v' video range by default).
+// converted to the output's pixel format (BT.601; '420v' video range by default, done
+// in one pass by detail::VideoRangeConverter; '420f' and 'BGRA' by OpenCV).
 // Buffers come from pools kept per size and format. Thread-safe.
 class FrameRenderer {
 public:

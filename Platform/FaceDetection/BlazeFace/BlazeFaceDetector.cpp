@@ -13,19 +13,6 @@
 
 namespace {
 
-void answer(FaceDetectionCallback completion, std::optional<std::vector<Face>> faces,
-            std::optional<FaceDetectionError> error) {
-    if (!completion) {
-        return;
-    }
-    DispatchQueue::main()->async([completion = std::move(completion), faces = std::move(faces),
-                                  error = std::move(error)] { completion(faces, error); });
-}
-
-void answerError(FaceDetectionCallback completion, std::string message) {
-    answer(std::move(completion), std::nullopt, FaceDetectionError{std::move(message)});
-}
-
 // A broken installation would otherwise print the same line for every frame.
 void logOnce(const std::string& message) {
     static std::mutex mutex;
@@ -93,9 +80,10 @@ BlazeFaceDetector::~BlazeFaceDetector() {
         waiting.swap(backlog_);
     }
     wake_.notify_all();
+    // Their answers go out once the workers have answered the requests they hold, which
+    // came earlier.
     for (Request& request : waiting) {
-        answerError(std::move(request.completion),
-                    "The face detector was shut down before this frame was analysed.");
+        finishWithError(request, "The face detector was shut down before this frame was analysed.");
     }
     for (std::thread& worker : workers_) {
         worker.join();
@@ -103,10 +91,11 @@ BlazeFaceDetector::~BlazeFaceDetector() {
 }
 
 void BlazeFaceDetector::process(std::shared_ptr<VisionImage> image, FaceDetectionCallback completion) {
-    Request request{image, image ? image->orientation() : UIImageOrientation::up, std::move(completion)};
+    Request request{0, image, image ? image->orientation() : UIImageOrientation::up, std::move(completion)};
     std::optional<Request> evicted;
     {
         std::lock_guard lock(mutex_);
+        request.sequence = nextRequest_++;
         backlog_.push_back(std::move(request));
         if (backlog_.size() > configuration_.backlogCapacity) {
             evicted = std::move(backlog_.front());
@@ -115,7 +104,7 @@ void BlazeFaceDetector::process(std::shared_ptr<VisionImage> image, FaceDetectio
     }
     wake_.notify_one();
     if (evicted) {
-        answerError(std::move(evicted->completion), overloadedMessage);
+        finishWithError(*evicted, overloadedMessage);
     }
 }
 
@@ -138,7 +127,7 @@ void BlazeFaceDetector::work() {
     std::string loadError;
     auto network = BlazeFaceNetwork::load(directory / FaceDetectorResources::modelFileName(mode),
                                           FaceDetectorResources::modelInputSize(mode), loadError);
-    std::unique_ptr<FaceClassifier> classifier;
+    std::shared_ptr<FaceClassifier> classifier;
     if (network && options().classificationMode() == FaceDetectorClassificationMode::all) {
         std::string classifierError;
         classifier =
@@ -167,28 +156,29 @@ void BlazeFaceDetector::work() {
             backlog_.pop_front();
         }
         if (!usable) {
-            answerError(std::move(request.completion), loadError);
+            finishWithError(request, loadError);
             continue;
         }
-        analyse(request, *network, classifier.get());
+        analyse(request, *network, classifier);
     }
 }
 
-void BlazeFaceDetector::analyse(Request& request, BlazeFaceNetwork& network, FaceClassifier* classifier) {
+void BlazeFaceDetector::analyse(Request& request, BlazeFaceNetwork& network,
+                                const std::shared_ptr<FaceClassifier>& classifier) {
     CVImageBufferRef buffer =
         request.image ? CMSampleBufferGetImageBuffer(request.image->sampleBuffer()) : nullptr;
     if (!buffer) {
-        answerError(std::move(request.completion), "The frame has no image buffer to analyse.");
+        finishWithError(request, "The frame has no image buffer to analyse.");
         return;
     }
     try {
         std::string error;
-        auto upright = UprightImage::make(*buffer, request.orientation, network.inputSize(),
-                                          classifier != nullptr, error);
+        auto upright = UprightImage::make(*buffer, request.orientation, network.inputSize(), error);
         if (!upright) {
-            answerError(std::move(request.completion), error);
+            finishWithError(request, error);
             return;
         }
+        const cv::Size uprightSize(upright->width, upright->height);
         const double smallestFace = options().minFaceSize() * std::min(upright->width, upright->height);
         std::vector<Face> faces;
         for (BlazeFaceDetection& detection : network.detect(upright->rgb, parameters_)) {
@@ -206,17 +196,43 @@ void BlazeFaceDetector::analyse(Request& request, BlazeFaceNetwork& network, Fac
             face.frame = CGRect(detection.box.x, detection.box.y, detection.box.width, detection.box.height);
             face.confidence = detection.score;
             if (classifier) {
-                FaceClassifier::Estimates estimates = classifier->classify(upright->gray, detection);
-                face.smilingProbability = estimates.smiling;
-                face.leftEyeOpenProbability = estimates.leftEyeOpen;
-                face.rightEyeOpenProbability = estimates.rightEyeOpen;
+                // Only the grey pixels around the face are kept; the cascades run if and
+                // when somebody reads the estimates.
+                face.setEstimates(FaceClassifier::estimatesLater(
+                    classifier,
+                    FaceClassifier::sample(*buffer, request.orientation, uprightSize, detection)));
             }
             faces.push_back(face);
         }
-        answer(std::move(request.completion), std::move(faces), std::nullopt);
+        finish(request, std::move(faces), std::nullopt);
     } catch (const cv::Exception& e) {
-        answerError(std::move(request.completion), "Face detection failed: " + e.msg);
+        finishWithError(request, "Face detection failed: " + e.msg);
     } catch (const std::exception& e) {
-        answerError(std::move(request.completion), std::string("Face detection failed: ") + e.what());
+        finishWithError(request, std::string("Face detection failed: ") + e.what());
+    } catch (...) {
+        // Every request must be answered, or the answers after it would wait forever.
+        finishWithError(request, "Face detection failed.");
     }
+}
+
+void BlazeFaceDetector::finish(Request& request, std::optional<std::vector<Face>> faces,
+                               std::optional<FaceDetectionError> error) {
+    std::function<void()> answer;
+    if (request.completion) {
+        answer = [completion = std::move(request.completion), faces = std::move(faces),
+                  error = std::move(error)] { completion(faces, error); };
+    }
+    std::lock_guard lock(answersMutex_);
+    finished_.emplace(request.sequence, std::move(answer));
+    // Posting under the lock keeps the main queue's order the requests' order.
+    for (auto next = finished_.begin(); next != finished_.end() && next->first == nextAnswer_;
+         next = finished_.erase(next), ++nextAnswer_) {
+        if (next->second) {
+            DispatchQueue::main()->async(std::move(next->second));
+        }
+    }
+}
+
+void BlazeFaceDetector::finishWithError(Request& request, std::string message) {
+    finish(request, std::nullopt, FaceDetectionError{std::move(message)});
 }

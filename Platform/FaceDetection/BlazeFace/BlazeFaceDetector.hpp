@@ -5,8 +5,11 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,13 +23,17 @@ class FaceClassifier;
 //
 // A request turns the frame's pixel buffer into RGB, turns and mirrors it upright by the
 // image orientation, letterboxes it into the network's input square and maps the boxes
-// back to the upright image's pixels (see Face). With classification mode `all` the eye
-// and smile cascades then run inside each face.
+// back to the upright image's pixels (see Face). With classification mode `all` each face
+// keeps a grey copy of its surroundings, and the eye and smile cascades run inside it
+// when its estimates are first read.
 //
 // Requests wait in a bounded backlog. When a request arrives and the backlog is full,
-// the oldest waiting request is answered at once with the error "detector overloaded",
-// so memory never grows however fast frames come; every request is answered exactly
-// once.
+// the oldest waiting request is answered with the error "detector overloaded" (as soon
+// as the requests before it are), so memory never grows however fast frames come.
+//
+// Every request is answered exactly once, and in the order of the requests, as one
+// serial queue would answer them, however many workers there are: an answer found early
+// waits for those of the requests before it.
 //
 // Threads: the workers are the detector's parallelism; making the first detector
 // switches OpenCV's own thread pool off for the process (cv::setNumThreads(0)), so that
@@ -74,7 +81,10 @@ public:
     static constexpr const char* overloadedMessage = "detector overloaded";
 
 private:
+    friend class BlazeFaceDetectorTestApi;
+
     struct Request {
+        std::uint64_t sequence; // order of arrival, from 0
         std::shared_ptr<VisionImage> image;
         UIImageOrientation orientation;
         FaceDetectionCallback completion;
@@ -82,7 +92,13 @@ private:
 
     BlazeFaceDetector(const FaceDetectorOptions& options, Configuration configuration);
     void work();
-    void analyse(Request& request, BlazeFaceNetwork& network, FaceClassifier* classifier);
+    void analyse(Request& request, BlazeFaceNetwork& network,
+                 const std::shared_ptr<FaceClassifier>& classifier);
+    // Answers `request`, on the main queue, right after the answers of every earlier
+    // request. Any thread.
+    void finish(Request& request, std::optional<std::vector<Face>> faces,
+                std::optional<FaceDetectionError> error);
+    void finishWithError(Request& request, std::string message);
 
     Configuration configuration_;
     BlazeFaceNetwork::Parameters parameters_;
@@ -91,5 +107,11 @@ private:
     std::deque<Request> backlog_;
     bool suspended_ = false;
     bool closing_ = false;
+    std::uint64_t nextRequest_ = 0;
     std::vector<std::thread> workers_;
+
+    std::mutex answersMutex_;
+    std::uint64_t nextAnswer_ = 0;
+    // Answers found before their turn, by request; empty for a request without completion.
+    std::map<std::uint64_t, std::function<void()>> finished_;
 };

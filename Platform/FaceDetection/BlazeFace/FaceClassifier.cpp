@@ -1,9 +1,9 @@
 #include <FaceDetection/BlazeFace/FaceClassifier.hpp>
+#include <FaceDetection/BlazeFace/UprightImage.hpp>
 
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
-#include <mutex>
 #include <system_error>
 
 namespace {
@@ -39,16 +39,30 @@ bool loadCascade(cv::CascadeClassifier& cascade, const std::filesystem::path& pa
     return false;
 }
 
+// The network's box runs from the brows to the chin; widened a little, the eyes and the
+// mouth corners are whole.
+cv::Rect regionAround(const BlazeFaceDetection& face, cv::Size picture) {
+    const cv::Rect2f box = face.box;
+    const float margin = box.width * 0.1f;
+    return cv::Rect(
+               cv::Rect2f(box.x - margin, box.y - margin, box.width + 2 * margin, box.height + 2 * margin)) &
+           cv::Rect(0, 0, picture.width, picture.height);
+}
+
+bool tooSmall(const cv::Rect& region) {
+    return region.width < 8 || region.height < 8;
+}
+
 } // namespace
 
-std::unique_ptr<FaceClassifier> FaceClassifier::load(const std::filesystem::path& eyeCascade,
+std::shared_ptr<FaceClassifier> FaceClassifier::load(const std::filesystem::path& eyeCascade,
                                                      const std::filesystem::path& smileCascade,
                                                      std::string& error) {
     // Like the networks, loaded one at a time: OpenCV's lazy statics are not built for
     // concurrent first use.
     static std::mutex loading;
     std::lock_guard lock(loading);
-    std::unique_ptr<FaceClassifier> classifier(new FaceClassifier());
+    std::shared_ptr<FaceClassifier> classifier(new FaceClassifier());
     if (!loadCascade(classifier->eyes_, eyeCascade, error) ||
         !loadCascade(classifier->smiles_, smileCascade, error)) {
         return nullptr;
@@ -56,27 +70,38 @@ std::unique_ptr<FaceClassifier> FaceClassifier::load(const std::filesystem::path
     return classifier;
 }
 
-FaceClassifier::Estimates FaceClassifier::classify(const cv::Mat& gray, const BlazeFaceDetection& face) {
+FaceClassifier::Sample FaceClassifier::sample(const CVPixelBuffer& buffer, UIImageOrientation orientation,
+                                              cv::Size uprightSize, const BlazeFaceDetection& face) {
+    Sample sample;
+    sample.orientation = orientation;
+    sample.face = face;
+    sample.region = regionAround(face, uprightSize);
+    if (!tooSmall(sample.region)) {
+        const cv::Size storedSize(int(buffer.width()), int(buffer.height()));
+        sample.storedGray =
+            UprightImage::grayCopy(buffer, UprightImage::storedRect(sample.region, orientation, storedSize));
+    }
+    return sample;
+}
+
+FaceClassifier::Estimates FaceClassifier::estimate(const Sample& sample) {
     Estimates estimates;
-    // The network's box runs from the brows to the chin; widen it a little so that the
-    // eyes and the mouth corners are whole.
-    cv::Rect2f box = face.box;
-    float margin = box.width * 0.1f;
-    cv::Rect region = cv::Rect(cv::Rect2f(box.x - margin, box.y - margin, box.width + 2 * margin,
-                                          box.height + 2 * margin)) &
-                      cv::Rect(0, 0, gray.cols, gray.rows);
-    if (region.width < 8 || region.height < 8) {
+    const cv::Rect& region = sample.region;
+    if (tooSmall(region)) {
         return estimates;
     }
+    // The region turned upright: the very pixels of the upright picture there.
+    const cv::Mat gray = UprightImage::orient(sample.storedGray, sample.orientation);
+    const BlazeFaceDetection& face = sample.face;
     double scale = double(normalizedFaceWidth) / region.width;
     cv::Mat normalized;
-    cv::resize(gray(region), normalized, cv::Size(), scale, scale,
-               scale < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
+    cv::resize(gray, normalized, cv::Size(), scale, scale, scale < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
 
     auto local = [&](cv::Point2f p) {
         return cv::Point2f(float((p.x - region.x) * scale), float((p.y - region.y) * scale));
     };
-    const float width = float(box.width * scale);
+    const float width = float(face.box.width * scale);
+    std::lock_guard lock(mutex_);
     estimates.rightEyeOpen = eyeOpen(normalized, local(face.keypoints[0]), width);
     estimates.leftEyeOpen = eyeOpen(normalized, local(face.keypoints[1]), width);
 
@@ -94,6 +119,14 @@ FaceClassifier::Estimates FaceClassifier::classify(const cv::Mat& gray, const Bl
         estimates.smiling = likelihood(strongestHit(neighbours), 60.0);
     }
     return estimates;
+}
+
+std::shared_ptr<const detail::FaceEstimates>
+FaceClassifier::estimatesLater(std::shared_ptr<FaceClassifier> classifier, Sample sample) {
+    return std::make_shared<const detail::FaceEstimates>(
+        [classifier = std::move(classifier), sample = std::move(sample)]() -> std::optional<Estimates> {
+            return classifier->estimate(sample);
+        });
 }
 
 double FaceClassifier::eyeOpen(const cv::Mat& face, cv::Point2f eye, float faceWidth) {

@@ -4,14 +4,18 @@
 
 #include <FaceDetection/BlazeFace/BlazeFaceDetector.hpp>
 #include <FaceDetection/BlazeFace/FaceDetectorResources.hpp>
+#include <FaceDetection/Testing/BlazeFaceDetectorTestApi.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -219,16 +223,16 @@ TEST(BlazeFaceDetector, ClassificationAllAddsSmileAndEyeEstimates) {
 
     ASSERT_TRUE(withoutEstimates.faces && smiling.faces && straight.faces);
     const Face& plainFace = withoutEstimates.faces->front();
-    EXPECT_FALSE(plainFace.smilingProbability || plainFace.leftEyeOpenProbability ||
-                 plainFace.rightEyeOpenProbability);
+    EXPECT_FALSE(plainFace.smilingProbability() || plainFace.leftEyeOpenProbability() ||
+                 plainFace.rightEyeOpenProbability());
     const Face& astronaut = smiling.faces->front();
-    ASSERT_TRUE(astronaut.smilingProbability && astronaut.leftEyeOpenProbability &&
-                astronaut.rightEyeOpenProbability);
-    EXPECT_GT(*astronaut.smilingProbability, 0.5);
-    EXPECT_GT(*astronaut.leftEyeOpenProbability, 0.5);
-    EXPECT_GT(*astronaut.rightEyeOpenProbability, 0.5);
-    ASSERT_TRUE(straight.faces->front().smilingProbability);
-    EXPECT_LT(*straight.faces->front().smilingProbability, *astronaut.smilingProbability);
+    ASSERT_TRUE(astronaut.smilingProbability() && astronaut.leftEyeOpenProbability() &&
+                astronaut.rightEyeOpenProbability());
+    EXPECT_GT(*astronaut.smilingProbability(), 0.5);
+    EXPECT_GT(*astronaut.leftEyeOpenProbability(), 0.5);
+    EXPECT_GT(*astronaut.rightEyeOpenProbability(), 0.5);
+    ASSERT_TRUE(straight.faces->front().smilingProbability());
+    EXPECT_LT(*straight.faces->front().smilingProbability(), *astronaut.smilingProbability());
 }
 
 TEST(BlazeFaceDetector, AnswersEveryRequestExactlyOnceOnTheMainThread) {
@@ -302,6 +306,114 @@ TEST(BlazeFaceDetector, FrameWithoutImageBufferIsAnErrorAnswer) {
     ASSERT_TRUE(answer.error);
     EXPECT_FALSE(answer.faces);
     EXPECT_EQ(answer.calls, 1);
+}
+
+TEST(BlazeFaceDetector, FacesKeepNoFrameAndGiveTheirEstimatesAfterTheDetectorIsGone) {
+    auto detector = BlazeFaceDetector::make(
+        optionsFor(FaceDetectorPerformanceMode::accurate, FaceDetectorClassificationMode::all));
+    auto sample = PhotoFrames::makeSample(PhotoFrames::fitInto(photo("faces/astronaut.jpg"), {640, 480}));
+    std::weak_ptr<CMSampleBuffer> frame = sample;
+    RecordedAnswer answer = detect(*detector, VisionImage::make(std::move(sample)));
+    ASSERT_TRUE(answer.faces && !answer.faces->empty());
+
+    detector.reset();
+    const Face face = answer.faces->front();
+
+    // The frame went back to the camera with the answer; the estimates come from what the
+    // face kept, and are those the detector always gave for this photo.
+    EXPECT_TRUE(frame.expired());
+    ASSERT_TRUE(face.smilingProbability() && face.leftEyeOpenProbability() && face.rightEyeOpenProbability());
+    EXPECT_NEAR(*face.smilingProbability(), 0.706098, 1e-6);
+    EXPECT_NEAR(*face.leftEyeOpenProbability(), 0.981075, 1e-6);
+    EXPECT_NEAR(*face.rightEyeOpenProbability(), 0.973829, 1e-6);
+}
+
+TEST(BlazeFaceDetector, EstimatesReadFromSeveralThreadsAtOnceAreTheSame) {
+    auto detector = BlazeFaceDetector::make(
+        optionsFor(FaceDetectorPerformanceMode::fast, FaceDetectorClassificationMode::all));
+    RecordedAnswer answer = detect(*detector, imageOf(photo("faces/einstein.jpg")));
+    ASSERT_TRUE(answer.faces && !answer.faces->empty());
+    const Face face = answer.faces->front();
+    std::vector<std::optional<double>> smiles(4);
+
+    std::vector<std::thread> readers;
+    for (std::size_t i = 0; i < smiles.size(); ++i) {
+        readers.emplace_back([copy = face, &smiles, i] { smiles[i] = copy.smilingProbability(); });
+    }
+    for (std::thread& reader : readers) {
+        reader.join();
+    }
+
+    ASSERT_TRUE(smiles[0]);
+    for (const auto& smile : smiles) {
+        EXPECT_EQ(smile, smiles[0]);
+    }
+    EXPECT_EQ(face.smilingProbability(), smiles[0]);
+}
+
+TEST(BlazeFaceDetector, AnswersRunInTheOrderOfTheRequestsWhateverFinishesFirst) {
+    BlazeFaceDetector::Configuration configuration;
+    configuration.workerCount = 2;
+    configuration.backlogCapacity = 8;
+    auto detector = BlazeFaceDetector::make(optionsFor(FaceDetectorPerformanceMode::accurate), configuration);
+    // A frame the network has to look at, then frames answered at once (no pixels), then
+    // another real one: the quick answers are ready long before the first.
+    std::vector<std::shared_ptr<VisionImage>> images{imageOf(photo("faces/astronaut.jpg"))};
+    for (int i = 0; i < 4; ++i) {
+        images.push_back(VisionImage::make(CMSampleBuffer::make(nullptr)));
+    }
+    images.push_back(imageOf(photo("faces/einstein.jpg")));
+    // Both workers load their networks first; a few answers give them the time.
+    AnswerLog warmUp;
+    for (int i = 0; i < 8; ++i) {
+        detector->process(images.front(), warmUp.record());
+    }
+    ASSERT_TRUE(warmUp.waitForAll());
+    std::vector<std::size_t> order;
+    std::size_t answered = 0;
+    detector->suspend();
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        detector->process(images[i], [&order, &answered, i](const auto&, const auto&) {
+            order.push_back(i);
+            ++answered;
+        });
+    }
+
+    detector->resume();
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return answered == images.size(); }, 60));
+
+    EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5}));
+}
+
+TEST(BlazeFaceDetector, AnOverloadedAnswerWaitsForTheAnswersOfEarlierRequests) {
+    BlazeFaceDetector::Configuration configuration;
+    configuration.workerCount = 1;
+    configuration.backlogCapacity = 1;
+    auto detector = BlazeFaceDetector::make(optionsFor(FaceDetectorPerformanceMode::accurate), configuration);
+    auto image = imageOf(photo("faces/astronaut.jpg"));
+    std::vector<std::size_t> order;
+    std::vector<bool> overloaded;
+    auto record = [&](std::size_t i) {
+        return [&, i](const auto&, const std::optional<FaceDetectionError>& error) {
+            order.push_back(i);
+            overloaded.push_back(error && error->message == BlazeFaceDetector::overloadedMessage);
+        };
+    };
+    detector->process(image, record(0));
+    // Spins (no sleep) until the worker holds the first request.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (BlazeFaceDetectorTestApi::waitingRequests(*detector) > 0 &&
+           std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::yield();
+    }
+
+    // The third request pushes the second out of the backlog while the first is analysed.
+    detector->process(image, record(1));
+    detector->process(image, record(2));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return order.size() == 3; }, 60));
+
+    EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 2}));
+    EXPECT_EQ(overloaded, (std::vector<bool>{false, true, false}));
 }
 
 // A missing or broken network: every answer is an error naming the file; the message is
@@ -435,8 +547,8 @@ TEST(BlazeFaceDetector, MissingOrUnreadableCascadeLeavesFacesWithoutEstimatesSai
             ASSERT_FALSE(log[i].error) << log[i].error->message;
             ASSERT_TRUE(log[i].faces && log[i].faces->size() == 1);
             const Face& face = log[i].faces->front();
-            EXPECT_FALSE(face.smilingProbability || face.leftEyeOpenProbability ||
-                         face.rightEyeOpenProbability);
+            EXPECT_FALSE(face.smilingProbability() || face.leftEyeOpenProbability() ||
+                         face.rightEyeOpenProbability());
         }
         EXPECT_EQ(occurrences(logged, "classification is unavailable"), 1u) << logged;
         EXPECT_EQ(occurrences(logged, std::string(c.messageStart) + (dir / c.missingFile).string()), 1u)

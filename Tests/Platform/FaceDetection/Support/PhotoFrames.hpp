@@ -12,6 +12,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -73,6 +74,24 @@ struct PhotoFrames {
         return out;
     }
 
+    // A face photo as a front camera shows it at arm's length: cut around the expected
+    // face so that the face is `faceShare` of the frame's height, scaled to `frame`. Where
+    // the cut reaches past the photo, the frame is mid grey.
+    static cv::Mat selfie(const cv::Mat& rgb, const ExpectedFace& face, cv::Size frame,
+                          double faceShare = 0.4) {
+        const double cutHeight = face.size / faceShare;
+        const double cutWidth = cutHeight * frame.width / frame.height;
+        const cv::Rect cut(int(std::lround(face.centerX - cutWidth / 2)),
+                           int(std::lround(face.centerY - cutHeight / 2)), int(std::lround(cutWidth)),
+                           int(std::lround(cutHeight)));
+        cv::Mat canvas(cut.size(), CV_8UC3, cv::Scalar::all(128));
+        const cv::Rect inside = cut & cv::Rect(0, 0, rgb.cols, rgb.rows);
+        rgb(inside).copyTo(canvas(inside - cut.tl()));
+        cv::Mat out;
+        cv::resize(canvas, out, frame, 0, 0, canvas.rows > frame.height ? cv::INTER_AREA : cv::INTER_LINEAR);
+        return out;
+    }
+
     // An RGB image in a new pixel buffer: bi-planar 4:2:0 video range or BGRA.
     static CVPixelBufferRef makeBuffer(const cv::Mat& rgb,
                                        OSType format = kCVPixelFormatType_420YpCbCr8BiPlanarVideoRange) {
@@ -82,9 +101,12 @@ struct PhotoFrames {
             cv::cvtColor(rgb, plane, cv::COLOR_RGB2BGRA);
             return buffer;
         }
-        // OpenCV converts even sizes only: pad odd ones by repeating the edge.
-        cv::Mat even;
-        cv::copyMakeBorder(rgb, even, 0, rgb.rows % 2, 0, rgb.cols % 2, cv::BORDER_REPLICATE);
+        // OpenCV converts even sizes only: pad odd ones by repeating the edge. (Large
+        // frames are slow to copy on fresh memory, so even ones are not copied.)
+        cv::Mat even = rgb;
+        if (rgb.rows % 2 || rgb.cols % 2) {
+            cv::copyMakeBorder(rgb, even, 0, rgb.rows % 2, 0, rgb.cols % 2, cv::BORDER_REPLICATE);
+        }
         cv::Mat i420;
         cv::cvtColor(even, i420, cv::COLOR_RGB2YUV_I420);
         const int w = even.cols, h = even.rows;
