@@ -13,7 +13,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libopencv-dev libopencv-dnn-dev opencv-data
     libcairo2-dev libpango1.0-dev libfontconfig-dev fonts-dejavu-core
-    gettext clang-format
+    gettext clang-format libsdl2-dev
 )
 if [ "${1:-}" = fuzz ]; then
     packages+=(clang libclang-rt-14-dev)

@@ -33,6 +33,30 @@ HostOptions::Parsed HostOptions::parse(const std::vector<std::string>& arguments
                               std::to_string(int(longestRun)) + "), not \"" + value + "\".");
             }
             options.seconds = seconds;
+        } else if (arg == "--permission" && hasValue) {
+            const std::string& value = arguments[++i];
+            if (value == "ask") {
+                options.permission = AVAuthorizationStatus::notDetermined;
+            } else if (value == "granted") {
+                options.permission = AVAuthorizationStatus::authorized;
+            } else if (value == "denied") {
+                options.permission = AVAuthorizationStatus::denied;
+            } else if (value == "restricted") {
+                options.permission = AVAuthorizationStatus::restricted;
+            } else {
+                return refuse("--permission takes ask, granted, denied or restricted, not \"" + value +
+                              "\".");
+            }
+        } else if (arg == "--answer" && hasValue) {
+            const std::string& value = arguments[++i];
+            if (value != "allow" && value != "deny") {
+                return refuse("--answer takes allow or deny, not \"" + value + "\".");
+            }
+            options.allowCamera = value == "allow";
+        } else if (arg == "--window") {
+            options.window = true;
+        } else if (arg == "--stats") {
+            options.stats = true;
         } else if (arg == "--camera" && hasValue) {
             options.camera = arguments[++i];
         } else if (arg == "--source" && hasValue) {
@@ -47,12 +71,20 @@ HostOptions::Parsed HostOptions::parse(const std::vector<std::string>& arguments
 }
 
 void HostOptions::printUsage(std::FILE* to) {
-    std::fprintf(to,
-                 "usage: OrvalenHostApp [--seconds N] [--camera /dev/videoN] [--source PATH] [--out DIR]\n"
-                 "  --seconds N      run for N seconds (default 24), switching camera halfway\n"
-                 "  --camera DEVICE  show a V4L2 camera (falls back to the default clip)\n"
-                 "  --source PATH    show an image, a folder of images or a video file\n"
-                 "  --out DIR        where screenshots and the still image go (default ./out)\n");
+    std::fprintf(
+        to,
+        "usage: OrvalenHostApp [--source PATH | --camera /dev/videoN] [--permission "
+        "ask|granted|denied|restricted]\n"
+        "                      [--answer allow|deny] [--seconds N] [--out DIR] [--window [--stats]]\n"
+        "  --source PATH     show an image, a folder of images or a video file (default: the bundled clip)\n"
+        "  --camera DEVICE   show a V4L2 camera (falls back to the default clip)\n"
+        "  --permission P    the camera permission at start (default ask)\n"
+        "  --answer A        how the headless road answers the camera prompt (default allow)\n"
+        "  --seconds N       headless: the longest wait for one step (default 20);\n"
+        "                    window: quit after N seconds (default: when the window closes)\n"
+        "  --out DIR         where photos and screenshots go (default ./out)\n"
+        "  --window          a desktop window instead of the headless road (needs a display)\n"
+        "  --stats           in the window, a line of figures every 5 seconds\n");
 }
 
 std::shared_ptr<FrameSource> HostOptions::openSource(const std::string& defaultClip,

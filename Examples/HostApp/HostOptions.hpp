@@ -1,9 +1,11 @@
 #pragma once
 
+#include <AVFoundation/AVCaptureDevice.hpp>
 #include <AVFoundation/FrameSources/FrameSource.hpp>
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,14 +16,27 @@
 // the host to print before its usage (and exit with `invalidExitStatus`); a camera or
 // file that cannot be shown falls back to the default clip, then to a drawn pattern.
 struct HostOptions {
-    double seconds = 24.0; // the default clip once through
+    // Headless: the longest any one step of the road may wait (`stepLimit`). In a
+    // window: how long the host runs; until the window closes when not given.
+    std::optional<double> seconds;
     std::string camera;
     std::string source;
     std::string out = "out";
+    // The camera permission when the host starts.
+    AVAuthorizationStatus permission = AVAuthorizationStatus::notDetermined;
+    // How the headless road answers the system's camera prompt.
+    bool allowCamera = true;
+    bool window = false;
+    // In a window: a line of figures every few seconds (frames drawn, main thread busy).
+    bool stats = false;
 
     // The longest run the host accepts, in seconds.
     static constexpr double longestRun = 24 * 3600;
+    // The headless road's wait for one step when `--seconds` is not given.
+    static constexpr double defaultStepLimit = 20;
     static constexpr int invalidExitStatus = 2;
+
+    double stepLimit() const { return seconds.value_or(defaultStepLimit); }
 
     enum class Outcome { run, help, invalid };
     struct Parsed;

@@ -247,4 +247,9 @@ bool AnimationCenter::isAnimating() const {
     return !contexts.empty() && contexts.back().kind != Context::Kind::none;
 }
 
+bool AnimationCenter::hasRunningAnimations() const {
+    std::lock_guard lock(state_->mutex);
+    return !state_->groups.empty();
+}
+
 } // namespace detail

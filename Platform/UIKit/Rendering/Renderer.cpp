@@ -1,5 +1,6 @@
 #include <UIKit/Rendering/Renderer.hpp>
 
+#include <UIKit/Animation/AnimationCenter.hpp>
 #include <UIKit/Rendering/Compositor.hpp>
 #include <UIKit/Rendering/ViewDrawing.hpp>
 #include <UIKit/UIGraphics.hpp>
@@ -125,4 +126,8 @@ bool Renderer::snapshot(UIWindow& window, const std::string& path, std::string* 
         return false;
     }
     return image->writePNG(path, error);
+}
+
+bool Renderer::hasRunningAnimations() {
+    return detail::AnimationCenter::shared().hasRunningAnimations();
 }

@@ -25,6 +25,9 @@ public:
     static std::shared_ptr<CGImage> renderView(UIView& view, CGFloat scale);
     // Renders the window and writes a PNG file; false with a reason on failure.
     static bool snapshot(UIWindow& window, const std::string& path, std::string* error = nullptr);
+    // Whether an animation is under way, so that the picture changes with time alone: a
+    // host that redraws only on change redraws while this holds.
+    static bool hasRunningAnimations();
 
 private:
     // The drawing pass: `draw` of each shown view under `root` that needs display,

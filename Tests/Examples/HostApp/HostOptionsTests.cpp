@@ -79,18 +79,36 @@ std::size_t countLinesStartingWith(const std::string& text, const std::string& s
 
 TEST(HostOptions, ParsesEveryOptionAndKeepsTheDefaultsOfTheOthers) {
     const auto defaults = HostOptions::parse({});
-    const auto given = HostOptions::parse(
-        {"--seconds", "2.5", "--camera", "/dev/video3", "--source", "clip.avi", "--out", "shots"});
+    const auto given = HostOptions::parse({"--seconds", "2.5", "--camera", "/dev/video3", "--source",
+                                           "clip.avi", "--out", "shots", "--permission", "restricted",
+                                           "--answer", "deny", "--window", "--stats"});
     const auto help = HostOptions::parse({"--seconds", "3", "--help", "--bogus"});
 
     EXPECT_EQ(defaults.outcome, HostOptions::Outcome::run);
-    EXPECT_EQ(defaults.options.seconds, 24.0);
+    EXPECT_EQ(defaults.options.seconds, std::nullopt);
+    EXPECT_EQ(defaults.options.stepLimit(), 20.0);
     EXPECT_EQ(defaults.options.out, "out");
+    EXPECT_EQ(defaults.options.permission, AVAuthorizationStatus::notDetermined);
+    EXPECT_TRUE(defaults.options.allowCamera);
+    EXPECT_FALSE(defaults.options.window);
+    EXPECT_FALSE(defaults.options.stats);
     ASSERT_EQ(given.outcome, HostOptions::Outcome::run);
     EXPECT_EQ(given.options.seconds, 2.5);
     EXPECT_EQ(given.options.camera, "/dev/video3");
     EXPECT_EQ(given.options.source, "clip.avi");
     EXPECT_EQ(given.options.out, "shots");
+    EXPECT_EQ(given.options.stepLimit(), 2.5);
+    EXPECT_EQ(given.options.permission, AVAuthorizationStatus::restricted);
+    EXPECT_FALSE(given.options.allowCamera);
+    EXPECT_TRUE(given.options.window);
+    EXPECT_TRUE(given.options.stats);
+    for (const auto& [word, status] : {std::pair{"ask", AVAuthorizationStatus::notDetermined},
+                                       {"granted", AVAuthorizationStatus::authorized},
+                                       {"denied", AVAuthorizationStatus::denied},
+                                       {"restricted", AVAuthorizationStatus::restricted}}) {
+        EXPECT_EQ(HostOptions::parse({"--permission", word}).options.permission, status) << word;
+    }
+    EXPECT_TRUE(HostOptions::parse({"--answer", "allow"}).options.allowCamera);
     EXPECT_EQ(help.outcome, HostOptions::Outcome::help);
 }
 
@@ -117,6 +135,14 @@ TEST(HostOptions, EveryBadSecondsValueAndUnknownOptionIsRefusedInOneLine) {
         {{"--out"}, "--out"},
         {{"--frobnicate"}, "--frobnicate"},
         {{"seconds", "5"}, "seconds"},
+        {{"--permission"}, "--permission"},
+        {{"--permission", "yes"}, "yes"},
+        {{"--permission", "Granted"}, "Granted"},
+        {{"--permission", ""}, ""},
+        {{"--answer"}, "--answer"},
+        {{"--answer", "maybe"}, "maybe"},
+        {{"--answer", "allow "}, "allow "},
+        {{"--window=1"}, "--window=1"},
     };
     for (const auto& c : refused) {
         const auto parsed = HostOptions::parse(c.arguments);
@@ -211,7 +237,8 @@ struct HostRun {
 };
 
 // Runs the host as its own process, its output into files.
-HostRun runHost(const fs::path& folder, const std::vector<std::string>& arguments) {
+HostRun runHost(const fs::path& folder, const std::vector<std::string>& arguments,
+                const std::string& prefix = "") {
     auto quoted = [](const std::string& word) {
         std::string q = "'";
         for (char ch : word) {
@@ -219,7 +246,7 @@ HostRun runHost(const fs::path& folder, const std::vector<std::string>& argument
         }
         return q + "'";
     };
-    std::string command = quoted(HOST_APP_PATH);
+    std::string command = prefix + quoted(HOST_APP_PATH);
     for (const auto& argument : arguments) {
         command += " " + quoted(argument);
     }
@@ -234,14 +261,6 @@ HostRun runHost(const fs::path& folder, const std::vector<std::string>& argument
     return run;
 }
 
-std::size_t lineIndex(const std::vector<std::string>& lines, const std::string& start) {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].rfind(start, 0) == 0) {
-            return i;
-        }
-    }
-    return lines.size();
-}
 } // namespace
 
 TEST_F(HostOptionsTest, HostRefusesBadOptionsWithOneLineAndItsUsage) {
@@ -260,19 +279,14 @@ TEST_F(HostOptionsTest, HostRefusesBadOptionsWithOneLineAndItsUsage) {
     }
 }
 
-TEST_F(HostOptionsTest, HostWithARunShorterThanStartUpStopsOnlyAfterStarting) {
-    const std::string photo = writeImage("photo.png", 64, 48);
+TEST_F(HostOptionsTest, HostWindowWithoutADisplaySaysSoInOneLine) {
+    const HostRun run = runHost(folder, {"--window", "--out", (folder / "out").string()},
+                                "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ");
 
-    const HostRun run =
-        runHost(folder, {"--seconds", "1e-9", "--source", photo, "--out", (folder / "out").string()});
-
-    EXPECT_EQ(run.status, 0) << run.err;
-    const auto lines = linesOf(run.out);
-    const std::size_t started = lineIndex(lines, "Camera access granted");
-    const std::size_t done = lineIndex(lines, "Done after ");
-    ASSERT_LT(started, lines.size()) << run.out;
-    ASSERT_LT(done, lines.size()) << run.out;
-    EXPECT_LT(started, done) << run.out;
-    EXPECT_NE(lines[done].find("session stopped"), std::string::npos) << lines[done];
-    EXPECT_EQ(done, lines.size() - 1) << run.out;
+    EXPECT_EQ(run.status, HostOptions::invalidExitStatus);
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    const auto lines = linesOf(run.err);
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_EQ(lines[0].rfind("--window needs a display: ", 0), 0u) << run.err;
+    EXPECT_FALSE(fs::exists(folder / "out"));
 }

@@ -282,3 +282,20 @@ TEST(Renderer, AFrameAnimationOfATransformedViewStartsAndEndsWhereItsModelIsShow
     EXPECT_EQ(after->pixel(2 * 30, 2 * 25), rgba(0, 0, 0));
     EXPECT_EQ(after->pixel(2 * 20, 2 * 15), rgba(255, 255, 255));
 }
+
+TEST(Renderer, TellsWhetherAnAnimationIsUnderWayFromItsDelayToItsEnd) {
+    auto view = UIView::make(CGRect{0, 0, 10, 10});
+    const bool before = Renderer::hasRunningAnimations();
+
+    UIView::animate(0.5, 0.2, UIViewAnimationOptionNone, [view] { view->setAlpha(0); });
+    const bool inTheDelay = Renderer::hasRunningAnimations();
+    advanceClock(0.6);
+    const bool moving = Renderer::hasRunningAnimations();
+    advanceClock(0.1);
+    pumpMainLoop();
+
+    EXPECT_FALSE(before);
+    EXPECT_TRUE(inTheDelay);
+    EXPECT_TRUE(moving);
+    EXPECT_FALSE(Renderer::hasRunningAnimations());
+}
