@@ -14,6 +14,8 @@
 #include <UIKit/UINavigationController.hpp>
 #include <UIKit/UIViewAnimationOptions.hpp>
 
+#include <functional>
+
 namespace {
 // The names under which the screen exposes its button actions; the buttons send them
 // without a target, up the responder chain to the screen.
@@ -88,6 +90,22 @@ std::shared_ptr<CHeaderUILabel> makeImageConfirmationLabel() {
     label->setTextColor(UIHelper::instance().appBlackColor);
     return label;
 }
+// Animates the screen's root view to its constraints' constants as they are now, over
+// the sheet's duration after `delay`; `alongside` runs in the same animation block. The
+// block holds the screen weakly: a screen released meanwhile is left alone.
+void animateLayout(const std::weak_ptr<OrvalenVC>& weakScreen, double delay,
+                   std::function<void(OrvalenVC&)> alongside = nullptr) {
+    UIView::animate(kSheetDuration, delay, UIViewAnimationOptionNone,
+                    [weakScreen, alongside = std::move(alongside)] {
+                        if (auto screen = weakScreen.lock()) {
+                            screen->view()->layoutIfNeeded();
+                            if (alongside) {
+                                alongside(*screen);
+                            }
+                        }
+                    });
+}
+
 } // namespace
 
 OrvalenVC::OrvalenVC()
@@ -310,48 +328,22 @@ void OrvalenVC::animateBottomButtonsIn() {
     std::weak_ptr<OrvalenVC> weakSelf = sharedAs<OrvalenVC>();
     imageConfirmationLabel_->setAlpha(0);
     bottomViewHightConstraint()->setConstant(150);
-    UIView::animate(kSheetDuration, 0, UIViewAnimationOptionNone, [weakSelf] {
-        if (auto self = weakSelf.lock()) {
-            self->view()->layoutIfNeeded();
-            self->imageConfirmationLabel_->setAlpha(1);
-        }
-    });
+    animateLayout(weakSelf, 0, [](OrvalenVC& self) { self.imageConfirmationLabel_->setAlpha(1); });
     sendImageButtonBottomConstrains()->setConstant(20);
-    UIView::animate(kSheetDuration, 0.1, UIViewAnimationOptionNone, [weakSelf] {
-        if (auto self = weakSelf.lock()) {
-            self->view()->layoutIfNeeded();
-        }
-    });
+    animateLayout(weakSelf, 0.1);
     reCaputreButtonBottomConstrains()->setConstant(20);
-    UIView::animate(kSheetDuration, 0.2, UIViewAnimationOptionNone, [weakSelf] {
-        if (auto self = weakSelf.lock()) {
-            self->view()->layoutIfNeeded();
-        }
-    });
+    animateLayout(weakSelf, 0.2);
 }
 
 void OrvalenVC::animateBottomButtonsOut() {
     std::weak_ptr<OrvalenVC> weakSelf = sharedAs<OrvalenVC>();
     imageConfirmationLabel_->setAlpha(1);
     bottomViewHightConstraint()->setConstant(0);
-    UIView::animate(kSheetDuration, 0.2, UIViewAnimationOptionNone, [weakSelf] {
-        if (auto self = weakSelf.lock()) {
-            self->view()->layoutIfNeeded();
-            self->imageConfirmationLabel_->setAlpha(0);
-        }
-    });
+    animateLayout(weakSelf, 0.2, [](OrvalenVC& self) { self.imageConfirmationLabel_->setAlpha(0); });
     sendImageButtonBottomConstrains()->setConstant(200);
-    UIView::animate(kSheetDuration, 0.1, UIViewAnimationOptionNone, [weakSelf] {
-        if (auto self = weakSelf.lock()) {
-            self->view()->layoutIfNeeded();
-        }
-    });
+    animateLayout(weakSelf, 0.1);
     reCaputreButtonBottomConstrains()->setConstant(200);
-    UIView::animate(kSheetDuration, 0, UIViewAnimationOptionNone, [weakSelf] {
-        if (auto self = weakSelf.lock()) {
-            self->view()->layoutIfNeeded();
-        }
-    });
+    animateLayout(weakSelf, 0);
 }
 
 void OrvalenVC::backToCameraView() {
