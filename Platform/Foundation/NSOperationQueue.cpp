@@ -11,6 +11,5 @@ void NSOperationQueue::addOperationWithBlock(std::function<void()> block) {
     RunLoop::main().post([this, block = std::move(block)] {
         pending_.fetch_sub(1);
         block();
-        completed_.fetch_add(1);
     });
 }

@@ -13,11 +13,8 @@ public:
     void addOperationWithBlock(std::function<void()> block);
     // Operations added and not yet run.
     std::size_t operationCount() const { return pending_.load(); }
-    // Operations run since the process started.
-    std::size_t completedCount() const { return completed_.load(); }
 
 private:
     NSOperationQueue() = default;
     std::atomic<std::size_t> pending_{0};
-    std::atomic<std::size_t> completed_{0};
 };

@@ -243,10 +243,6 @@ void AnimationCenter::cancelGroup(GroupId id) {
     state_->groups.erase(group);
 }
 
-bool AnimationCenter::isAnimating() const {
-    return !contexts.empty() && contexts.back().kind != Context::Kind::none;
-}
-
 bool AnimationCenter::hasRunningAnimations() const {
     std::lock_guard lock(state_->mutex);
     return !state_->groups.empty();

@@ -63,8 +63,6 @@ public:
                           const std::function<void()>& animations, std::function<void(bool)> completion);
     // Removes the group's animations and drops its completion without calling it.
     void cancelGroup(GroupId group);
-    // True while the calling thread runs an animation block whose changes animate.
-    bool isAnimating() const;
     // True while any group has not reached its end on the clock (delays and endless
     // repeats included): what is on screen may change with time alone.
     bool hasRunningAnimations() const;
