@@ -9,141 +9,50 @@
 #include <cstring>
 #include <vector>
 
+#include <opencv2/imgproc.hpp>
+
 namespace detail {
 
 namespace {
-// Premultiplied ARGB pixels of the reduced backdrop, one int per channel.
-struct Channels {
-    int width = 0;
-    int height = 0;
-    std::vector<int> values; // (y * width + x) * 4 + channel; channel 3 is alpha
-
-    int* at(int x, int y) {
-        return values.data() + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
+// Averages `factor` x `factor` blocks of `area` (ARGB32 or RGB24 pixels, premultiplied)
+// into `out`, a block a pixel, rounding up: a last, partial row or column of blocks
+// repeats the one before it, which the blur that follows cannot tell apart. Without
+// alpha in the area, the result is opaque.
+void reduce(const cv::Mat& area, bool hasAlpha, int factor, cv::Mat& out) {
+    const int fullWidth = area.cols / factor, fullHeight = area.rows / factor;
+    const int width = (area.cols + factor - 1) / factor, height = (area.rows + factor - 1) / factor;
+    static thread_local cv::Mat whole;
+    if (fullWidth == 0 || fullHeight == 0) {
+        // Smaller than a block: one average for all of it.
+        cv::resize(area, whole, cv::Size(1, 1), 0, 0, cv::INTER_AREA);
+    } else {
+        // Whole blocks take OpenCV's fast path for whole factors.
+        cv::resize(area(cv::Rect(0, 0, fullWidth * factor, fullHeight * factor)), whole,
+                   cv::Size(fullWidth, fullHeight), 0, 0, cv::INTER_AREA);
     }
-};
-
-// Averages `factor` x `factor` blocks of the device rectangle (x0, y0, w, h) of an
-// ARGB32 or RGB24 surface (`stride` bytes a row) into `out`. Large blocks are sampled
-// on a grid a third of the block apart: the Gaussian that follows spans several
-// blocks, so what the skipped pixels would add is smoothed away.
-void reduce(const unsigned char* data, int stride, bool hasAlpha, int x0, int y0, int w, int h, int factor,
-            Channels& out) {
-    out.width = (w + factor - 1) / factor;
-    out.height = (h + factor - 1) / factor;
-    // Every value is written below.
-    out.values.resize(std::size_t(out.width) * std::size_t(out.height) * 4);
-    const int step = std::max(1, factor / 3);
-    const std::uint32_t alphaFill = hasAlpha ? 0u : 0xff000000u;
-    std::vector<std::uint32_t> sums(std::size_t(out.width) * 4);
-    std::vector<std::uint32_t> counts(std::size_t(out.width));
-    for (int by = 0; by < out.height; ++by) {
-        std::fill(sums.begin(), sums.end(), 0);
-        std::fill(counts.begin(), counts.end(), 0);
-        const int rowEnd = std::min(h, (by + 1) * factor);
-        for (int y = by * factor; y < rowEnd; y += step) {
-            const auto* row =
-                reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t(y0 + y) * stride) + x0;
-            for (int bx = 0; bx < out.width; ++bx) {
-                std::uint32_t b = 0, g = 0, r = 0, a = 0, n = 0;
-                const int end = std::min(w, (bx + 1) * factor);
-                for (int x = bx * factor; x < end; x += step, ++n) {
-                    const std::uint32_t p = row[x] | alphaFill;
-                    b += p & 0xffu;
-                    g += (p >> 8) & 0xffu;
-                    r += (p >> 16) & 0xffu;
-                    a += p >> 24;
-                }
-                std::uint32_t* s = sums.data() + std::size_t(bx) * 4;
-                s[0] += b, s[1] += g, s[2] += r, s[3] += a;
-                counts[std::size_t(bx)] += n;
-            }
-        }
-        for (int bx = 0; bx < out.width; ++bx) {
-            const std::uint32_t count = counts[std::size_t(bx)];
-            const std::uint32_t* s = sums.data() + std::size_t(bx) * 4;
-            int* o = out.at(bx, by);
-            for (int c = 0; c < 4; ++c) {
-                o[c] = int((s[c] + count / 2) / count);
+    cv::copyMakeBorder(whole, out, 0, height - whole.rows, 0, width - whole.cols, cv::BORDER_REPLICATE);
+    if (!hasAlpha) {
+        for (int y = 0; y < out.rows; ++y) {
+            auto* row = out.ptr<cv::Vec4b>(y);
+            for (int x = 0; x < out.cols; ++x) {
+                row[x][3] = 255;
             }
         }
     }
 }
 
-// One box pass of `radius` along `count` pixels of four channels, `step` ints apart;
-// pixels beyond either end repeat the end pixel. `line` is scratch space.
-void boxPass(int* start, int count, std::ptrdiff_t step, int radius, std::vector<int>& line) {
-    // The line with `radius` copies of each end pixel on either side.
-    line.resize(std::size_t(count + 2 * radius + 1) * 4);
-    int* padded = line.data();
-    for (int i = -radius; i < count + radius + 1; ++i) {
-        const int* source = start + std::clamp(i, 0, count - 1) * step;
-        int* target = padded + (i + radius) * 4;
-        target[0] = source[0], target[1] = source[1], target[2] = source[2], target[3] = source[3];
-    }
-    const int window = 2 * radius + 1;
-    // Division by the window as a multiplication: exact to well under one level.
-    const int reciprocal = ((1 << 16) + window / 2) / window;
-    int sum[4] = {0, 0, 0, 0};
-    for (int i = 0; i < window; ++i) {
-        for (int c = 0; c < 4; ++c) {
-            sum[c] += padded[i * 4 + c];
-        }
-    }
-    for (int i = 0; i < count; ++i) {
-        int* out = start + i * step;
-        const int* leaving = padded + i * 4;
-        const int* entering = padded + (i + window) * 4;
-        for (int c = 0; c < 4; ++c) {
-            out[c] = (sum[c] * reciprocal + (1 << 15)) >> 16;
-            sum[c] += entering[c] - leaving[c];
-        }
-    }
-}
-
-// The same box pass down every column at once, a row at a time: the columns of a row lie
-// side by side in memory, which a pass down one column after another would leave
-// unused. Rows beyond either end repeat the end row. `source` and `sums` are scratch
-// space.
-void verticalBoxPass(Channels& image, int radius, std::vector<int>& source, std::vector<int>& sums) {
-    const std::size_t rowInts = std::size_t(image.width) * 4;
-    source = image.values;
-    sums.assign(rowInts, 0);
-    auto row = [&](int y) {
-        return source.data() + std::size_t(std::clamp(y, 0, image.height - 1)) * rowInts;
-    };
-    const int window = 2 * radius + 1;
-    const int reciprocal = ((1 << 16) + window / 2) / window;
-    for (int y = -radius; y <= radius; ++y) {
-        const int* entering = row(y);
-        for (std::size_t k = 0; k < rowInts; ++k) {
-            sums[k] += entering[k];
-        }
-    }
-    for (int y = 0; y < image.height; ++y) {
-        int* out = image.at(0, y);
-        const int* leaving = row(y - radius);
-        const int* entering = row(y + radius + 1);
-        for (std::size_t k = 0; k < rowInts; ++k) {
-            out[k] = (sums[k] * reciprocal + (1 << 15)) >> 16;
-            sums[k] += entering[k] - leaving[k];
-        }
-    }
-}
-
-// Three box passes a direction approximate a Gaussian of `sigma` pixels.
-void blur(Channels& image, double sigma) {
+// Three box passes a direction (edges extended) approximate a Gaussian of `sigma`
+// pixels.
+void blur(cv::Mat& image, double sigma) {
     if (sigma < 0.5) {
         return;
     }
     const double ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
-    const int radius = std::max(1, int(std::lround((ideal - 1) / 2)));
-    static thread_local std::vector<int> line, source, sums;
+    const int window = 2 * std::max(1, int(std::lround((ideal - 1) / 2))) + 1;
+    static thread_local cv::Mat other;
     for (int round = 0; round < 3; ++round) {
-        for (int y = 0; y < image.height; ++y) {
-            boxPass(image.at(0, y), image.width, 4, radius, line);
-        }
-        verticalBoxPass(image, radius, source, sums);
+        cv::blur(image, other, cv::Size(window, window), cv::Point(-1, -1), cv::BORDER_REPLICATE);
+        std::swap(image, other);
     }
 }
 
@@ -322,25 +231,32 @@ void BackdropBlur::draw(cairo_t* cr, const CGRect& bounds, double amount, double
     cairo_surface_flush(target);
     // Scratch space kept from one pass to the next: a full-screen backdrop is megabytes
     // even reduced, which a fresh allocation would fault in again on every frame.
-    static thread_local Channels image;
+    static thread_local cv::Mat image;
     static thread_local std::vector<std::uint32_t> veiled;
-    reduce(cairo_image_surface_get_data(target), cairo_image_surface_get_stride(target),
-           format == CAIRO_FORMAT_ARGB32, x0 + dx, y0 + dy, w, h, factor, image);
+    const cv::Mat area(h, w, CV_8UC4,
+                       cairo_image_surface_get_data(target) +
+                           std::ptrdiff_t(y0 + dy) * cairo_image_surface_get_stride(target) +
+                           std::ptrdiff_t(x0 + dx) * 4,
+                       std::size_t(cairo_image_surface_get_stride(target)));
+    reduce(area, format == CAIRO_FORMAT_ARGB32, factor, image);
     blur(image, sigma / factor);
 
     // The veil, white, in 1/256 steps; the result packed as ARGB32 pixels.
     const int veil = int(std::lround(lightVeilAlpha * amount * 256));
     const int keep = 256 - veil, add = 255 * veil + 128;
-    veiled.resize(std::size_t(image.width) * std::size_t(image.height));
+    veiled.resize(std::size_t(image.cols) * std::size_t(image.rows));
     bool opaque = true;
-    for (std::size_t i = 0; i < veiled.size(); ++i) {
-        std::uint32_t pixel = 0;
-        for (std::size_t c = 0; c < 4; ++c) {
-            const int v = image.values[i * 4 + c];
-            pixel |= std::uint32_t(std::clamp((v * keep + add) >> 8, 0, 255)) << (8 * c);
+    for (int y = 0; y < image.rows; ++y) {
+        const auto* row = image.ptr<cv::Vec4b>(y);
+        std::uint32_t* out = veiled.data() + std::size_t(y) * std::size_t(image.cols);
+        for (int x = 0; x < image.cols; ++x) {
+            std::uint32_t pixel = 0;
+            for (int c = 0; c < 4; ++c) {
+                pixel |= std::uint32_t(std::min((row[x][c] * keep + add) >> 8, 255)) << (8 * c);
+            }
+            opaque = opaque && (pixel >> 24) == 0xffu;
+            out[x] = pixel;
         }
-        opaque = opaque && (pixel >> 24) == 0xffu;
-        veiled[i] = pixel;
     }
 
     cairo_save(cr);
@@ -360,7 +276,7 @@ void BackdropBlur::draw(cairo_t* cr, const CGRect& bounds, double amount, double
                 if (rx1 > rx0 && ry1 > ry0) {
                     unsigned char* data = cairo_image_surface_get_data(target);
                     const int stride = cairo_image_surface_get_stride(target);
-                    enlarge(veiled, image.width, image.height, factor, rx0 - x0, ry0 - y0, rx1 - x0, ry1 - y0,
+                    enlarge(veiled, image.cols, image.rows, factor, rx0 - x0, ry0 - y0, rx1 - x0, ry1 - y0,
                             data + std::ptrdiff_t(ry0 + dy) * stride + std::ptrdiff_t(rx0 + dx) * 4, stride);
                     cairo_surface_mark_dirty_rectangle(target, rx0 + dx, ry0 + dy, rx1 - rx0, ry1 - ry0);
                 }
@@ -373,8 +289,8 @@ void BackdropBlur::draw(cairo_t* cr, const CGRect& bounds, double amount, double
         cairo_surface_t* result = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
         if (cairo_surface_status(result) == CAIRO_STATUS_SUCCESS) {
             cairo_surface_flush(result);
-            enlarge(veiled, image.width, image.height, factor, 0, 0, w, h,
-                    cairo_image_surface_get_data(result), cairo_image_surface_get_stride(result));
+            enlarge(veiled, image.cols, image.rows, factor, 0, 0, w, h, cairo_image_surface_get_data(result),
+                    cairo_image_surface_get_stride(result));
             cairo_surface_mark_dirty(result);
             cairo_set_source_surface(cr, result, x0, y0);
             cairo_new_path(cr);

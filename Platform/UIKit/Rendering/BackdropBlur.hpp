@@ -16,7 +16,8 @@ namespace detail {
 // down so that the Gaussian spans a few pixels (to a quarter a direction at least, so
 // that a faint blur stays affordable), blurred there with three box passes a direction
 // (edges extended, so the screen's border does not darken), veiled, and scaled back up
-// smoothly. Main thread, inside a rendering pass.
+// smoothly. The averaging and the box passes are OpenCV's. Main thread, inside a
+// rendering pass.
 class BackdropBlur {
 public:
     // The light blur at full strength: the Gaussian's standard deviation in points,
