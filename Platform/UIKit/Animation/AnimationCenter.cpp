@@ -54,9 +54,7 @@ void AnimationCenter::recordChange(const std::shared_ptr<NSObject>& target, Anim
     if (context.kind == Context::Kind::none && unchanged) {
         return;
     }
-    AnimationState::Garbage garbage;
-    std::lock_guard lock(state_->mutex);
-    state_->sync(garbage);
+    AnimationState::Locked locked(*state_);
     const AnimationState::Key key{target.get(), property};
     auto [first, last] = state_->range(key);
     auto group =
@@ -119,9 +117,7 @@ void AnimationCenter::recordChange(const std::shared_ptr<NSObject>& target, Anim
 
 std::optional<AnimatableValue> AnimationCenter::presentationValue(const NSObject* target,
                                                                   AnimatableProperty property) const {
-    AnimationState::Garbage garbage;
-    std::lock_guard lock(state_->mutex);
-    state_->sync(garbage);
+    AnimationState::Locked locked(*state_);
     auto [first, last] = state_->range({target, property});
     if (first == last) {
         return std::nullopt;
@@ -134,9 +130,7 @@ AnimationCenter::GroupId AnimationCenter::runAnimationBlock(const BlockParameter
                                                             std::function<void(bool)> completion) {
     GroupId id;
     {
-        AnimationState::Garbage garbage;
-        std::lock_guard lock(state_->mutex);
-        state_->sync(garbage);
+        AnimationState::Locked locked(*state_);
         AnimationGroup group = state_->newGroup();
         id = group.id;
         group.parameters = parameters;
@@ -208,9 +202,7 @@ AnimationCenter::GroupId AnimationCenter::runTransition(const std::shared_ptr<NS
                                                         std::function<void(bool)> completion) {
     GroupId id;
     {
-        AnimationState::Garbage garbage;
-        std::lock_guard lock(state_->mutex);
-        state_->sync(garbage);
+        AnimationState::Locked locked(*state_);
         AnimationGroup group = state_->newGroup();
         id = group.id;
         group.parameters = {std::max(duration, 0.0), 0, options, false};
@@ -228,9 +220,7 @@ AnimationCenter::GroupId AnimationCenter::runTransition(const std::shared_ptr<NS
 }
 
 void AnimationCenter::cancelGroup(GroupId id) {
-    AnimationState::Garbage garbage;
-    std::lock_guard lock(state_->mutex);
-    state_->sync(garbage);
+    AnimationState::Locked locked(*state_);
     auto group = state_->groups.find(id);
     if (group == state_->groups.end()) {
         return;
@@ -239,12 +229,12 @@ void AnimationCenter::cancelGroup(GroupId id) {
     if (group->second.finishScheduled) {
         RunLoop::main().cancel(group->second.timer);
     }
-    garbage.push_back(std::move(group->second.completion));
+    locked.setAside(std::move(group->second.completion));
     state_->groups.erase(group);
 }
 
 bool AnimationCenter::hasRunningAnimations() const {
-    std::lock_guard lock(state_->mutex);
+    AnimationState::Locked locked(*state_);
     return !state_->groups.empty();
 }
 

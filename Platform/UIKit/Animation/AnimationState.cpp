@@ -78,9 +78,7 @@ void AnimationState::finish(AnimationGroupId id) {
     Completion completion;
     bool finished = false;
     {
-        Garbage garbage;
-        std::lock_guard lock(mutex);
-        sync(garbage);
+        Locked locked(*this);
         auto group = groups.find(id);
         if (group == groups.end()) {
             return;

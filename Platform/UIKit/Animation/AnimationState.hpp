@@ -26,6 +26,23 @@ struct AnimationState {
     using Garbage = std::vector<Completion>;
 
     mutable std::mutex mutex;
+
+    // The state locked and brought up to date (`sync`) for one use. Completions set
+    // aside meanwhile are destroyed after the lock is released.
+    class Locked {
+    public:
+        explicit Locked(AnimationState& state) : lock_(state.mutex) { state.sync(garbage_); }
+        Locked(const Locked&) = delete;
+        Locked& operator=(const Locked&) = delete;
+
+        // Keeps `completion` alive until the lock is released.
+        void setAside(Completion completion) { garbage_.push_back(std::move(completion)); }
+
+    private:
+        Garbage garbage_; // declared first, so destroyed after the lock is released
+        std::lock_guard<std::mutex> lock_;
+    };
+
     std::weak_ptr<Clock> clock;
     // Per target and property, oldest first: at most one animation that moves, and any
     // number that show nothing (equal values set in a block).

@@ -11,9 +11,7 @@ detail::AnimationState& AnimationCenterTestApi::state() {
 
 std::vector<AnimationCenterTestApi::RunningAnimation> AnimationCenterTestApi::runningAnimations() {
     auto& s = state();
-    detail::AnimationState::Garbage garbage;
-    std::lock_guard lock(s.mutex);
-    s.sync(garbage);
+    detail::AnimationState::Locked locked(s);
     std::vector<RunningAnimation> result;
     for (const auto& [key, record] : s.records) {
         if (record.target.expired()) {
@@ -38,9 +36,7 @@ AnimationCenterTestApi::runningAnimations(const NSObject* target) {
 
 std::vector<AnimationCenterTestApi::RunningTransition> AnimationCenterTestApi::runningTransitions() {
     auto& s = state();
-    detail::AnimationState::Garbage garbage;
-    std::lock_guard lock(s.mutex);
-    s.sync(garbage);
+    detail::AnimationState::Locked locked(s);
     std::vector<RunningTransition> result;
     for (const auto& [id, group] : s.groups) {
         if (group.transitionRunning && !group.view.expired()) {
@@ -53,9 +49,7 @@ std::vector<AnimationCenterTestApi::RunningTransition> AnimationCenterTestApi::r
 
 bool AnimationCenterTestApi::finishUnfinished(AnimationId animation) {
     auto& s = state();
-    detail::AnimationState::Garbage garbage;
-    std::lock_guard lock(s.mutex);
-    s.sync(garbage);
+    detail::AnimationState::Locked locked(s);
     auto it = std::find_if(s.records.begin(), s.records.end(),
                            [animation](const auto& entry) { return entry.second.id == animation; });
     if (it == s.records.end()) {
@@ -67,9 +61,7 @@ bool AnimationCenterTestApi::finishUnfinished(AnimationId animation) {
 
 void AnimationCenterTestApi::removeAllAnimations(const NSObject* target) {
     auto& s = state();
-    detail::AnimationState::Garbage garbage;
-    std::lock_guard lock(s.mutex);
-    s.sync(garbage);
+    detail::AnimationState::Locked locked(s);
     for (auto it = s.records.begin(); it != s.records.end();) {
         it = it->first.first == target ? s.remove(it, true) : std::next(it);
     }
@@ -83,9 +75,7 @@ void AnimationCenterTestApi::removeAllAnimations(const NSObject* target) {
 
 std::size_t AnimationCenterTestApi::pendingCompletions() {
     auto& s = state();
-    detail::AnimationState::Garbage garbage;
-    std::lock_guard lock(s.mutex);
-    s.sync(garbage);
+    detail::AnimationState::Locked locked(s);
     return std::size_t(std::count_if(s.groups.begin(), s.groups.end(), [](const auto& entry) {
         return static_cast<bool>(entry.second.completion);
     }));
