@@ -128,20 +128,12 @@ void WindowHost::run(HostApplication& application, std::optional<double> seconds
             statsPreview = preview;
         }
         // Sleeps until a block arrives from another thread, the next timer or the next
-        // look at the desktop's events and the preview, whichever comes first.
-        // Twice a display interval: a camera picture that lands just after a look still
-        // makes the next refresh.
+        // look at the desktop's events and the preview, whichever comes first; the next
+        // turn runs what woke it and counts it. Twice a display interval: a camera
+        // picture that lands just after a look still makes the next refresh.
         const double look = minimumInterval_ / 2;
         const double untilTimer = loop.nextTimerDue() - loop.now();
-        const double wait = std::clamp(untilTimer, 0.0, look);
-        // The first look comes before the wait, the second after it: blocks that woke
-        // the loop early have run, and may have changed what is on screen.
-        int looks = 0;
-        const double before = wallSeconds();
-        loop.runUntil([&] { return looks++ > 0; }, wait);
-        if (wallSeconds() - before < wait * 0.9) {
-            dirty_ = true;
-        }
+        loop.waitForWork(std::clamp(untilTimer, 0.0, look));
     }
 }
 

@@ -1,5 +1,7 @@
 #include <Dispatch/RunLoop.hpp>
 
+#include <algorithm>
+
 #include <cassert>
 #include <chrono>
 #include <limits>
@@ -141,6 +143,13 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double timeout) {
             }
         }
     }
+}
+
+bool RunLoop::waitForWork(double timeout) {
+    std::unique_lock lock(mutex_);
+    wake_.wait_for(lock, std::chrono::duration<double>(std::max(timeout, 0.0)),
+                   [this] { return !blocks_.empty(); });
+    return !blocks_.empty();
 }
 
 void RunLoop::run() {

@@ -51,6 +51,11 @@ public:
     // real worker threads (detector, camera queues); it never moves the clock.
     bool runUntil(const std::function<bool()>& done, double timeout = 10.0);
 
+    // Sleeps until a block is queued or `timeout` seconds of real time pass, and runs
+    // nothing: for a host that runs its turns itself and must know what each ran.
+    // Returns whether a block is queued. Timers do not wake it.
+    bool waitForWork(double timeout);
+
     // Runs until `stop()`, sleeping while there is nothing to do.
     void run();
     // Thread-safe.

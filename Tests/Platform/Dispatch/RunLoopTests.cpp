@@ -65,3 +65,18 @@ TEST(RunLoop, BlocksPostedFromOtherThreadsRunOnTheMainThread) {
 
     EXPECT_TRUE(onMain);
 }
+
+TEST(RunLoop, WaitingForWorkWakesForAQueuedBlockAndRunsNothing) {
+    bool ran = false;
+    const bool idle = RunLoop::main().waitForWork(0);
+    std::thread worker([&] { DispatchQueue::main()->async([&] { ran = true; }); });
+
+    const bool woken = RunLoop::main().waitForWork(60);
+    worker.join();
+
+    EXPECT_FALSE(idle);
+    EXPECT_TRUE(woken);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(RunLoop::main().runUntilIdle(), 1u);
+    EXPECT_TRUE(ran);
+}
