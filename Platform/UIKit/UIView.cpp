@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cxxabi.h>
 #include <typeinfo>
 
 // Construction, description and appearance. The other concerns of UIView live beside
@@ -36,16 +35,8 @@ bool UIView::initWithCoder(NSCoder& coder) {
     return true;
 }
 
-std::string UIView::demangledName(const char* mangled) {
-    int status = 0;
-    char* name = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    std::string result = (status == 0 && name) ? name : mangled;
-    std::free(name);
-    return result;
-}
-
 std::string UIView::className() const {
-    return typeName_.empty() ? demangledName(typeid(*this).name()) : typeName_;
+    return typeName_.empty() ? detail::demangledName(typeid(*this).name()) : typeName_;
 }
 
 std::string UIView::description() const {

@@ -4,6 +4,7 @@
 #include <CoreGraphics/CGGeometry.hpp>
 #include <Foundation/NSObject.hpp>
 #include <QuartzCore/CALayer.hpp>
+#include <Support/DemangledName.hpp>
 #include <Support/PassKey.hpp>
 #include <UIKit/Animation/AnimatableValue.hpp>
 #include <UIKit/NSCoder.hpp>
@@ -299,10 +300,9 @@ private:
             explicit Made(Args&&... a) : T(std::forward<Args>(a)...) {}
         };
         std::shared_ptr<T> view = std::make_shared<Made>(std::forward<Args>(args)...);
-        static_cast<UIView&>(*view).typeName_ = demangledName(typeid(T).name());
+        static_cast<UIView&>(*view).typeName_ = detail::demangledName(typeid(T).name());
         return view;
     }
-    static std::string demangledName(const char* mangled);
 
     // A point in this view's coordinates in its superview's, and back.
     CGPoint pointToSuperview(CGPoint point) const;

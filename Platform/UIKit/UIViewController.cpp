@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cxxabi.h>
 #include <typeinfo>
 
 UIViewController::~UIViewController() {
@@ -23,14 +22,6 @@ void UIViewController::initWithNibName(const std::optional<std::string>& nibName
 
 bool UIViewController::initWithCoder(NSCoder& coder) {
     return coder.decodes();
-}
-
-std::string UIViewController::demangledName(const char* mangled) {
-    int status = 0;
-    char* name = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    std::string result = (status == 0 && name) ? name : mangled;
-    std::free(name);
-    return result;
 }
 
 std::string UIViewController::description() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Foundation/Bundle.hpp>
+#include <Support/DemangledName.hpp>
 #include <Support/PassKey.hpp>
 #include <UIKit/NSCoder.hpp>
 #include <UIKit/UIResponder.hpp>
@@ -211,10 +212,9 @@ private:
             explicit Made(Args&&... a) : T(std::forward<Args>(a)...) {}
         };
         std::shared_ptr<T> controller = std::make_shared<Made>(std::forward<Args>(args)...);
-        static_cast<UIViewController&>(*controller).typeName_ = demangledName(typeid(T).name());
+        static_cast<UIViewController&>(*controller).typeName_ = detail::demangledName(typeid(T).name());
         return controller;
     }
-    static std::string demangledName(const char* mangled);
 
     // The topmost parent (this controller when it has none).
     std::shared_ptr<UIViewController> rootOfContainment();
