@@ -269,7 +269,7 @@ void OrvalenVC::viewWillDisappear(bool animated) {
 }
 
 void OrvalenVC::didTapAllowButton() {
-    std::weak_ptr<OrvalenVC> weakSelf = sharedAs<OrvalenVC>();
+    auto weakSelf = weakAs<OrvalenVC>();
     RequestsHelper::requestCameraPermission([weakSelf](CameraAuthorizationStatus status) {
         auto self = weakSelf.lock();
         if (!self) {
@@ -325,7 +325,7 @@ void OrvalenVC::showImageView() {
 }
 
 void OrvalenVC::animateBottomButtonsIn() {
-    std::weak_ptr<OrvalenVC> weakSelf = sharedAs<OrvalenVC>();
+    auto weakSelf = weakAs<OrvalenVC>();
     imageConfirmationLabel_->setAlpha(0);
     bottomViewHightConstraint()->setConstant(150);
     animateLayout(weakSelf, 0, [](OrvalenVC& self) { self.imageConfirmationLabel_->setAlpha(1); });
@@ -336,7 +336,7 @@ void OrvalenVC::animateBottomButtonsIn() {
 }
 
 void OrvalenVC::animateBottomButtonsOut() {
-    std::weak_ptr<OrvalenVC> weakSelf = sharedAs<OrvalenVC>();
+    auto weakSelf = weakAs<OrvalenVC>();
     imageConfirmationLabel_->setAlpha(1);
     bottomViewHightConstraint()->setConstant(0);
     animateLayout(weakSelf, 0.2, [](OrvalenVC& self) { self.imageConfirmationLabel_->setAlpha(0); });
@@ -360,7 +360,7 @@ void OrvalenVC::backToCameraView() {
 
 void OrvalenVC::flipCameraAction() {
     cameraView()->blurrPreview(kBlurTime);
-    std::weak_ptr<OrvalenVC> weakSelf = sharedAs<OrvalenVC>();
+    auto weakSelf = weakAs<OrvalenVC>();
     UIView::transition(cameraView(), kFlipDuration, UIViewAnimationOptionTransitionFlipFromLeft, [weakSelf] {
         hapticGenerator()->selectionChanged();
         if (auto self = weakSelf.lock()) {
@@ -382,7 +382,7 @@ void OrvalenVC::sendImageBackAction() {
     if (!navigation) {
         return;
     }
-    std::weak_ptr<OrvalenVC> weakSelf = sharedAs<OrvalenVC>();
+    auto weakSelf = weakAs<OrvalenVC>();
     navigation->dismiss(true, [weakSelf, image] {
         auto self = weakSelf.lock();
         if (!self) {

@@ -306,7 +306,7 @@ void AVCaptureSession::subscribeLocked(const std::shared_ptr<AVCaptureInput>& in
     if (!source || !videoPort(input)) {
         return;
     }
-    std::weak_ptr<AVCaptureSession> weakSession = sharedAs<AVCaptureSession>();
+    auto weakSession = weakAs<AVCaptureSession>();
     std::weak_ptr<AVCaptureInput> weakInput = input;
     auto sink = source->addSink([weakSession, weakInput](const SourceFrame& frame) {
         auto session = weakSession.lock();

@@ -46,7 +46,7 @@ void UIAlertController::reloadActions() {
     if (!view) {
         return;
     }
-    std::weak_ptr<UIAlertController> weak = sharedAs<UIAlertController>();
+    auto weak = weakAs<UIAlertController>();
     view->setActions(actions_, [weak](std::size_t index) {
         if (auto alert = weak.lock()) {
             alert->pickAction(index);

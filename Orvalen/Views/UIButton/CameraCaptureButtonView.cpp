@@ -42,7 +42,7 @@ void CameraCaptureButtonView::setIsButtonActive(bool active) {
 
 void CameraCaptureButtonView::activateButton() {
     captureButton_->setEnabled(true);
-    std::weak_ptr<CameraCaptureButtonView> weakSelf = sharedAs<CameraCaptureButtonView>();
+    auto weakSelf = weakAs<CameraCaptureButtonView>();
     UIView::animate(0.5, [weakSelf] {
         if (auto self = weakSelf.lock()) {
             self->captureButton_->setBackgroundColor(UIColor::whiteColor());
@@ -52,7 +52,7 @@ void CameraCaptureButtonView::activateButton() {
 
 void CameraCaptureButtonView::deActivateButton() {
     captureButton_->setEnabled(false);
-    std::weak_ptr<CameraCaptureButtonView> weakSelf = sharedAs<CameraCaptureButtonView>();
+    auto weakSelf = weakAs<CameraCaptureButtonView>();
     UIView::animate(0.5, [weakSelf] {
         if (auto self = weakSelf.lock()) {
             self->captureButton_->setBackgroundColor(UIColor::grayColor());
