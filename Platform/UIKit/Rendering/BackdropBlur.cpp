@@ -30,7 +30,11 @@ void reduce(const cv::Mat& area, bool hasAlpha, int factor, cv::Mat& out) {
         cv::resize(area(cv::Rect(0, 0, fullWidth * factor, fullHeight * factor)), whole,
                    cv::Size(fullWidth, fullHeight), 0, 0, cv::INTER_AREA);
     }
-    cv::copyMakeBorder(whole, out, 0, height - whole.rows, 0, width - whole.cols, cv::BORDER_REPLICATE);
+    if (whole.cols == width && whole.rows == height) {
+        std::swap(whole, out);
+    } else {
+        cv::copyMakeBorder(whole, out, 0, height - whole.rows, 0, width - whole.cols, cv::BORDER_REPLICATE);
+    }
     if (!hasAlpha) {
         for (int y = 0; y < out.rows; ++y) {
             auto* row = out.ptr<cv::Vec4b>(y);
