@@ -13,7 +13,7 @@
 #include <cstdio>
 
 namespace {
-// Every view under `root`, front-most last, that passes `test`.
+// Every view of type `T` under `root`, front-most last.
 template <class T> void collect(const std::shared_ptr<UIView>& root, std::vector<std::shared_ptr<T>>& into) {
     if (!root) {
         return;

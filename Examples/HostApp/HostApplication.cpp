@@ -29,10 +29,6 @@ HostApplication::~HostApplication() {
     writer_->waitUntilIdle();
 }
 
-double HostApplication::elapsed() const {
-    return RunLoop::main().now() - start_;
-}
-
 void HostApplication::say(const std::string& line) const {
     say_(line);
 }

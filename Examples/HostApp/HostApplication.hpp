@@ -26,10 +26,7 @@ public:
     const std::shared_ptr<UIWindow>& window() const { return window_; }
     const std::shared_ptr<HostViewController>& host() const { return host_; }
     const std::shared_ptr<FileWriter>& writer() const { return writer_; }
-    const std::string& out() const { return out_; }
 
-    // Seconds since the host was made, on the main loop's clock.
-    double elapsed() const;
     // Prints "[  t s] line".
     void say(const std::string& line) const;
     // Renders the window now and writes it as `<out>/NN-name.png` (NN counts up from 01)

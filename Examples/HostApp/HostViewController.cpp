@@ -92,7 +92,6 @@ void HostViewController::presentCameraScreen() {
 
 void HostViewController::didConfirmImage(const std::shared_ptr<UIImage>& image) {
     ++photoCount_;
-    lastPhoto_ = image;
     lastPhotoPath_ =
         (std::filesystem::path(out_) / ("photo-" + std::to_string(photoCount_) + ".png")).string();
     view(); // the photo shows even if the host's screen was never loaded

@@ -35,10 +35,8 @@ public:
     static inline const std::string takePhotoTitle = "Take a photo";
 
     const std::shared_ptr<UIButton>& takePhotoButton() const { return takePhotoButton_; }
-    // Photos received so far, and the latest one (none before the first).
+    // Photos received so far.
     int photoCount() const { return photoCount_; }
-    const std::shared_ptr<UIImage>& lastPhoto() const { return lastPhoto_; }
-    const std::string& lastPhotoPath() const { return lastPhotoPath_; }
 
     void viewDidLoad() override;
     void didConfirmImage(const std::shared_ptr<UIImage>& image) override;
@@ -57,7 +55,6 @@ private:
     std::shared_ptr<UIImageView> photoView_;
     std::shared_ptr<UILabel> photoLabel_;
     std::shared_ptr<UIButton> takePhotoButton_;
-    std::shared_ptr<UIImage> lastPhoto_;
     std::string lastPhotoPath_;
     int photoCount_ = 0;
 };
